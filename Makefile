@@ -1,0 +1,30 @@
+# Front door: every target installs what is missing, builds, then acts.
+PRESET ?= release
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build test test-asan run bench format clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	@ctest --preset $(PRESET)
+
+test-asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+run: build
+	@./build/$(PRESET)/app/quorvane --headless --autoplay --seconds 120 $(ARGS)
+
+bench: build
+	@./build/$(PRESET)/bench/qv_bench
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build
