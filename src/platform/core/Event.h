@@ -64,12 +64,15 @@ public:
     /// Calls every handler subscribed when the raise began and still subscribed when its turn
     /// comes; with no handlers it does nothing.
     void Invoke(Args... args) {
-        if (_entries.empty()) return;
+        if (_entries.empty())
+            return;
         std::vector<std::pair<EventToken, Handler>> snapshot;
         snapshot.reserve(_entries.size());
-        for (const auto& e : _entries) snapshot.emplace_back(e.Token, e.Fn);
+        for (const auto& e : _entries)
+            snapshot.emplace_back(e.Token, e.Fn);
         for (auto& [token, fn] : snapshot) {
-            if (!Contains(token)) continue;
+            if (!Contains(token))
+                continue;
             fn(args...);
         }
     }
@@ -99,7 +102,8 @@ private:
 
     bool Contains(EventToken token) const {
         for (const auto& e : _entries) {
-            if (e.Token == token) return true;
+            if (e.Token == token)
+                return true;
         }
         return false;
     }

@@ -26,27 +26,28 @@ class IPointerOverUi;
 class Random;
 
 struct Platform {
-    ILog* Log = nullptr;                          ///< platform log (core/Log.h)
-    IApplication* Application = nullptr;          ///< app facts, data folder, quit hooks (core)
-    IPreferences* Preferences = nullptr;          ///< small persisted key-value preferences (core)
-    INetworkReachability* Reachability = nullptr; ///< is the network reachable (device)
-    IHttpClient* Http = nullptr;                  ///< HTTP requests polled per frame (http)
-    IDeviceBridge* DeviceBridge = nullptr;        ///< static method / field calls (device)
-    IRegionNames* RegionNames = nullptr;          ///< English region names (device)
-    IAdvertisingId* AdvertisingId = nullptr;      ///< advertising identifier (device)
-    IHaptics* Haptics = nullptr;                  ///< vibration (device)
-    IAttributionSdk* Attribution = nullptr;       ///< attribution SDK (device/sdk)
-    IAnalyticsSdk* Analytics = nullptr;           ///< analytics SDK (device/sdk)
-    ISocialSdk* Social = nullptr;                 ///< social SDK (device/sdk)
-    IDebugPanel* DebugPanel = nullptr;            ///< debug options panel (render)
-    IScreen* Screen = nullptr;                    ///< screen size, dpi, safe area (render)
-    IPointerOverUi* PointerOverUi = nullptr;      ///< interface event system query (core input)
-    Random* Rng = nullptr;                        ///< the shared random generator (core)
+    ILog* Log = nullptr;                           ///< platform log (core/Log.h)
+    IApplication* Application = nullptr;           ///< app facts, data folder, quit hooks (core)
+    IPreferences* Preferences = nullptr;           ///< small persisted key-value preferences (core)
+    INetworkReachability* Reachability = nullptr;  ///< is the network reachable (device)
+    IHttpClient* Http = nullptr;                   ///< HTTP requests polled per frame (http)
+    IDeviceBridge* DeviceBridge = nullptr;         ///< static method / field calls (device)
+    IRegionNames* RegionNames = nullptr;           ///< English region names (device)
+    IAdvertisingId* AdvertisingId = nullptr;       ///< advertising identifier (device)
+    IHaptics* Haptics = nullptr;                   ///< vibration (device)
+    IAttributionSdk* Attribution = nullptr;        ///< attribution SDK (device/sdk)
+    IAnalyticsSdk* Analytics = nullptr;            ///< analytics SDK (device/sdk)
+    ISocialSdk* Social = nullptr;                  ///< social SDK (device/sdk)
+    IDebugPanel* DebugPanel = nullptr;             ///< debug options panel (render)
+    IScreen* Screen = nullptr;                     ///< screen size, dpi, safe area (render)
+    IPointerOverUi* PointerOverUi = nullptr;       ///< interface event system query (core input)
+    Random* Rng = nullptr;                         ///< the shared random generator (core)
 
     /// The service, or a std::logic_error naming it when the application did not provide it.
     template <typename T>
     static T& Require(T* service, const char* name) {
-        if (service == nullptr) throw std::logic_error(std::string("platform service missing: ") + name);
+        if (service == nullptr)
+            throw std::logic_error(std::string("platform service missing: ") + name);
         return *service;
     }
 };

@@ -1,0 +1,63 @@
+#include "kits/basekit/marketdistributions/InstallationIdProvider.h"
+
+#include <optional>
+
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/device/Uuid.h"
+#include "platform/json/ObjectStream.h"
+
+namespace KOZ::Kit::BaseKit {
+
+namespace {
+
+std::optional<std::string> ReadExisting(const std::filesystem::path& file, engine::ILog& log) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return std::nullopt;
+    std::string problem;
+    if (const auto bytes = engine::files::ReadAll(file)) {
+        try {
+            return engine::serialization::ObjectStream::ReadString(*bytes);
+        } catch (const engine::serialization::FormatError& e) {
+            problem = e.what();
+        }
+    } else {
+        problem = "the file cannot be opened";
+    }
+    const auto aside = engine::files::MoveAside(file);
+    log.LogWarning("Installation identifier file \"" + file.string() + "\" is unreadable (" +
+                   problem + "); moved aside to \"" + aside.string() +
+                   "\" and a new identifier is made");
+    return std::nullopt;
+}
+
+std::string ReadOrMake(const std::filesystem::path& dataFolder, engine::ILog& log) {
+    const auto file = InstallationIdProvider::InstallationIdFilePath(dataFolder);
+    if (auto existing = ReadExisting(file, log))
+        return *existing;
+    std::filesystem::create_directories(dataFolder);
+    std::string id = engine::RandomUuid();
+    engine::files::WriteAtomically(file, engine::serialization::ObjectStream::WriteString(id));
+    return id;
+}
+
+}  // namespace
+
+std::filesystem::path InstallationIdProvider::InstallationIdFilePath(
+    const std::filesystem::path& dataFolder) {
+    return dataFolder / FileName;
+}
+
+InstallationIdProvider::InstallationIdProvider(engine::Platform& platform)
+    : InstallationIdProvider(
+          engine::Platform::Require(platform.Application, "Application").PersistentDataPath(),
+          engine::Platform::Require(platform.Log, "Log")) {}
+
+InstallationIdProvider::InstallationIdProvider(const std::filesystem::path& dataFolder,
+                                               engine::ILog& log)
+    : _installationId(ReadOrMake(dataFolder, log)) {}
+
+}  // namespace KOZ::Kit::BaseKit

@@ -1,0 +1,179 @@
+// Routines: C++20 coroutines that the scheduler resumes once per frame (stage 5) or when their
+// wait is due. A routine suspends only on the awaitables below; resuming never allocates.
+//
+//   engine::Routine Blink(Light& light) {
+//       for (;;) { light.Toggle(); co_await engine::WaitForSeconds{0.5f}; }
+//   }
+//   host.StartRoutine(Blink(light));
+//
+// Every wait lasts at least until the next frame, so a loop of waits can never spin in one frame.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace engine {
+
+class RoutineScheduler;
+class NestedAwaiter;
+
+namespace detail {
+
+/// What a suspended routine waits for.
+enum class WaitKind : std::uint8_t {
+    None,
+    NextFrame,
+    ScaledSeconds,
+    RealSeconds,
+    Predicate,
+    Nested
+};
+
+struct WaitState {
+    WaitKind Kind = WaitKind::None;
+    bool ResumeWhen =
+        true;       ///< predicate value that ends the wait (WaitUntil: true, WaitWhile: false)
+    int Frame = 0;  ///< frame in which the wait began
+    double ResumeAt = 0.0;  ///< clock value (scaled or real seconds) at which a timed wait is due
+    bool (*Test)(void*) = nullptr;  ///< calls the predicate stored in the awaiter
+    void* Predicate = nullptr;      ///< the awaiter's callable; lives in the suspended frame
+};
+
+}  // namespace detail
+
+/// The coroutine return type of every routine. Owns its frame until handed to the scheduler;
+/// move-only.
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle finished) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        detail::WaitState Wait;
+        RoutineScheduler* Scheduler = nullptr;
+        Handle Parent;  ///< routine that awaits this one (nested), if any
+        Handle Child;   ///< routine this one awaits, if any
+        std::exception_ptr Error;
+
+        Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        FinalAwaiter final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() noexcept { Error = std::current_exception(); }
+    };
+
+    Routine() = default;
+    Routine(Routine&& other) noexcept : _handle(std::exchange(other._handle, {})) {}
+    Routine& operator=(Routine&& other) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    /// True while this object owns a coroutine frame.
+    bool Valid() const { return static_cast<bool>(_handle); }
+
+    /// Awaiting a routine runs it nested (see NestedAwaiter).
+    NestedAwaiter operator co_await() && noexcept;
+
+private:
+    friend class RoutineScheduler;
+    explicit Routine(Handle handle) noexcept : _handle(handle) {}
+    Handle Release() noexcept { return std::exchange(_handle, {}); }
+
+    Handle _handle;
+};
+
+/// Awaiting a routine runs it nested: its first step runs at once, the awaiting routine
+/// continues when it ends, and an exception inside it rethrows in the awaiting routine.
+class NestedAwaiter {
+public:
+    explicit NestedAwaiter(Routine child) noexcept : _child(std::move(child)) {}
+    bool await_ready() const noexcept { return !_child.Valid(); }
+    std::coroutine_handle<> await_suspend(Routine::Handle parent) noexcept;
+    void await_resume();
+
+private:
+    Routine _child;
+};
+
+inline NestedAwaiter Routine::operator co_await() && noexcept {
+    return NestedAwaiter(std::move(*this));
+}
+
+namespace detail {
+void BeginWait(Routine::Handle routine, WaitKind kind, double seconds) noexcept;
+void BeginPredicateWait(Routine::Handle routine, bool (*test)(void*), void* predicate,
+                        bool resumeWhen) noexcept;
+void EndWait(Routine::Handle routine) noexcept;
+}  // namespace detail
+
+/// Resumes in the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::BeginWait(h, detail::WaitKind::NextFrame, 0.0);
+    }
+    void await_resume() const noexcept {}
+};
+
+/// Resumes once this many seconds of game time (scaled by timeScale) have passed.
+struct WaitForSeconds {
+    float Seconds = 0.0f;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::BeginWait(h, detail::WaitKind::ScaledSeconds, Seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+/// Resumes once this many real seconds have passed, whatever the timeScale.
+struct WaitForSecondsRealtime {
+    float Seconds = 0.0f;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::BeginWait(h, detail::WaitKind::RealSeconds, Seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+namespace detail {
+template <typename F, bool ResumeWhen>
+struct PredicateWait {
+    F Predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        BeginPredicateWait(
+            h, [](void* p) { return static_cast<bool>((*static_cast<F*>(p))()); },
+            static_cast<void*>(std::addressof(Predicate)), ResumeWhen);
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+/// Resumes in the first frame (after this one) in which the predicate is true. The predicate
+/// is checked at stage 5 of each frame; an exception from it ends the routine.
+template <typename F>
+struct WaitUntil : detail::PredicateWait<F, true> {
+    explicit WaitUntil(F predicate) : detail::PredicateWait<F, true>{std::move(predicate)} {}
+};
+template <typename F>
+WaitUntil(F) -> WaitUntil<F>;
+
+/// Resumes in the first frame (after this one) in which the predicate is false.
+template <typename F>
+struct WaitWhile : detail::PredicateWait<F, false> {
+    explicit WaitWhile(F predicate) : detail::PredicateWait<F, false>{std::move(predicate)} {}
+};
+template <typename F>
+WaitWhile(F) -> WaitWhile<F>;
+
+}  // namespace engine

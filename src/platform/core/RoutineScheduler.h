@@ -1,0 +1,90 @@
+// Keeps the running routines of a world and resumes them at stage 5 of each frame. Each entry is
+// an explicit state machine; the list is walked by index so routines may start or stop others
+// (themselves included) while it runs, and finished entries are removed after the walk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Routine.h"
+
+namespace engine {
+
+class Component;
+class ILog;
+class Time;
+
+/// Identifies one started routine; 0 means none.
+struct RoutineHandle {
+    std::uint64_t Id = 0;
+    explicit operator bool() const { return Id != 0; }
+    friend bool operator==(RoutineHandle, RoutineHandle) = default;
+};
+
+/// Life of a routine entry: Created (before its first step), Waiting, Running (inside a
+/// resume), Done (returned or failed), Killed (stopped; its frame is destroyed).
+enum class RoutineState : std::uint8_t { Created, Waiting, Running, Done, Killed };
+
+class RoutineScheduler {
+public:
+    /// `time` must outlive the scheduler; `log` receives routine failures.
+    RoutineScheduler(const Time& time, ILog& log);
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    /// Runs the routine's first step now, on behalf of `host`, and keeps it if it waits.
+    /// An invalid (empty) routine gives no handle.
+    RoutineHandle Start(Component& host, Routine routine);
+    /// Ends the routine: its frame (and any nested one) is destroyed, at once when it is
+    /// suspended, as soon as it suspends when it is the one running. Unknown handles are ignored.
+    void Stop(RoutineHandle handle);
+    /// Stops every routine started on `host`.
+    void StopAll(const Component& host);
+    /// Stops every routine (world teardown).
+    void StopEverything();
+
+    /// Stage 5: resumes every routine whose wait is due. Routines started during the walk run
+    /// their first step inside Start and are resumed from the next frame on.
+    void ResumeDue();
+
+    /// State of a routine; Done for one that finished and was removed, or is unknown.
+    RoutineState StateOf(RoutineHandle handle) const;
+    /// True while the routine has not ended (Created, Waiting or Running).
+    bool IsAlive(RoutineHandle handle) const;
+    /// Routines that have not ended.
+    std::size_t AliveCount() const;
+    /// Routines started on `host` that have not ended.
+    std::size_t AliveCount(const Component& host) const;
+
+    /// Clocks the awaitables read: frame number, scaled and real seconds.
+    int Frame() const;
+    double ScaledNow() const;
+    double RealNow() const;
+
+    void SetLog(ILog& log) { _log = &log; }
+
+private:
+    struct Entry {
+        std::uint64_t Id;
+        Routine::Handle Root;
+        Component* Host;
+        RoutineState State;
+    };
+
+    std::size_t IndexOf(std::uint64_t id) const;  ///< entries are kept sorted by id
+    void Step(std::size_t index);
+    bool IsDue(std::size_t index);
+    void Finish(std::size_t index, RoutineState state);
+    void Compact();
+    void LogFailure(const Component* host, std::exception_ptr error);
+
+    const Time* _time;
+    ILog* _log;
+    std::vector<Entry> _entries;
+    std::uint64_t _nextId = 0;
+    int _busy = 0;  ///< nesting of walks and resumes; entries are compacted only at zero
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// The HTTP client over libcurl's multi interface: requests run on non-blocking sockets and advance
+// when Poll() is called, once per frame, so a slow or silent server never holds up a frame.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/http/IHttpClient.h"
+
+namespace engine {
+
+class CurlHttpClient final : public IHttpClient {
+public:
+    struct Options {
+        /// Seconds of real time a request may take when it sets no time-out of its own.
+        double DefaultTimeout = 60.0;
+        /// Seconds allowed for connecting (TCP and TLS), within the request's time-out.
+        double ConnectTimeout = 15.0;
+        /// File of trusted certificate authorities; empty uses the system store.
+        std::string CaFile;
+    };
+
+    CurlHttpClient();
+    explicit CurlHttpClient(Options options);
+    /// Requests still in flight end with the network error "HTTP client shut down".
+    ~CurlHttpClient() override;
+
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    std::shared_ptr<IHttpRequest> CreateRequest(std::string url, std::string method) override;
+
+    /// Advances every request in flight without blocking and completes those that ended.
+    /// Call once per frame (the application's frame loop does) or in a loop outside frames.
+    void Poll();
+
+    /// Requests sent and not yet done.
+    std::size_t InFlightCount() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> _core;
+};
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include "platform/physics/BroadPhase.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+BroadPhase::ProxyId BroadPhase::Add(const Aabb& bounds, std::uint32_t user, bool pinned) {
+    ProxyId id;
+    if (!_freeIds.empty()) {
+        id = _freeIds.back();
+        _freeIds.pop_back();
+    } else {
+        id = static_cast<ProxyId>(_proxies.size());
+        _proxies.emplace_back();
+    }
+    ProxyData& p = _proxies[id];
+    p.Bounds = bounds;
+    p.User = user;
+    p.Pinned = pinned;
+    p.StillSteps = 0;
+    Insert(id, pinned ? SetKind::Moving : SetKind::Still);
+    return id;
+}
+
+void BroadPhase::Remove(ProxyId proxy) {
+    if (proxy >= _proxies.size() || _proxies[proxy].Set == SetKind::Free) {
+        throw std::out_of_range("broad phase proxy is not in use");
+    }
+    Detach(proxy);
+    _proxies[proxy].Set = SetKind::Free;
+    _freeIds.push_back(proxy);
+}
+
+void BroadPhase::Update(ProxyId proxy, const Aabb& bounds) {
+    ProxyData& p = _proxies[proxy];
+    if (p.Bounds.Min == bounds.Min && p.Bounds.Max == bounds.Max)
+        return;
+    p.Bounds = bounds;
+    p.StillSteps = 0;
+    if (p.Set == SetKind::Moving) {
+        _movingEntries[p.Slot].Bounds = bounds;
+        return;
+    }
+    Detach(proxy);
+    Insert(proxy, SetKind::Moving);
+}
+
+void BroadPhase::SetPinned(ProxyId proxy, bool pinned) {
+    ProxyData& p = _proxies[proxy];
+    p.Pinned = pinned;
+    p.StillSteps = 0;
+    if (pinned && p.Set == SetKind::Still) {
+        Detach(proxy);
+        Insert(proxy, SetKind::Moving);
+    }
+}
+
+void BroadPhase::EndStep() {
+    // Backwards, because settling swaps the last moving volume into the freed slot.
+    for (std::size_t i = _moving.size(); i-- > 0;) {
+        const ProxyId id = _moving[i];
+        ProxyData& p = _proxies[id];
+        if (p.Pinned)
+            continue;
+        if (++p.StillSteps < kSettleSteps)
+            continue;
+        Detach(id);
+        Insert(id, SetKind::Still);
+    }
+}
+
+void BroadPhase::Insert(ProxyId proxy, SetKind set) {
+    ProxyData& p = _proxies[proxy];
+    p.Set = set;
+    if (set == SetKind::Still) {
+        p.Slot = static_cast<std::uint32_t>(_still.size());
+        _still.push_back(proxy);
+        _dirty = true;
+    } else {
+        p.Slot = static_cast<std::uint32_t>(_moving.size());
+        _moving.push_back(proxy);
+        _movingEntries.push_back({p.Bounds, p.User});
+    }
+}
+
+void BroadPhase::Detach(ProxyId proxy) {
+    ProxyData& p = _proxies[proxy];
+    std::vector<ProxyId>& list = p.Set == SetKind::Still ? _still : _moving;
+    const std::uint32_t slot = p.Slot;
+    const ProxyId last = list.back();
+    list[slot] = last;
+    _proxies[last].Slot = slot;
+    list.pop_back();
+    if (p.Set == SetKind::Moving) {
+        _movingEntries[slot] = _movingEntries.back();
+        _movingEntries.pop_back();
+    } else {
+        _dirty = true;
+    }
+}
+
+void BroadPhase::Rebuild() {
+    _dirty = false;
+    _sorted.clear();
+    _long.clear();
+    _sortedMinZ.clear();
+    _maxExtentZ = 0.0f;
+    if (_still.empty())
+        return;
+
+    _scratch.clear();
+    for (ProxyId id : _still) {
+        const Aabb& b = _proxies[id].Bounds;
+        _scratch.push_back(b.Max.z - b.Min.z);
+    }
+    const auto mid = _scratch.begin() + static_cast<std::ptrdiff_t>(_scratch.size() / 2);
+    std::nth_element(_scratch.begin(), mid, _scratch.end());
+    const float longExtent = std::max(kMinLongExtent, kLongExtentFactor * *mid);
+
+    for (ProxyId id : _still) {
+        const ProxyData& p = _proxies[id];
+        const float extent = p.Bounds.Max.z - p.Bounds.Min.z;
+        if (extent > longExtent) {
+            _long.push_back({p.Bounds, p.User});
+        } else {
+            _sorted.push_back({p.Bounds, p.User});
+            _maxExtentZ = std::max(_maxExtentZ, extent);
+        }
+    }
+    std::sort(_sorted.begin(), _sorted.end(), [](const Entry& a, const Entry& b) {
+        if (a.Bounds.Min.z != b.Bounds.Min.z)
+            return a.Bounds.Min.z < b.Bounds.Min.z;
+        return a.User < b.User;
+    });
+    for (const Entry& e : _sorted)
+        _sortedMinZ.push_back(e.Bounds.Min.z);
+}
+
+}  // namespace engine

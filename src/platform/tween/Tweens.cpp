@@ -1,0 +1,467 @@
+#include "platform/tween/Tweens.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace engine {
+
+namespace {
+
+bool IsActiveState(TweenState state) {
+    return state == TweenState::Created || state == TweenState::Waiting ||
+           state == TweenState::Running;
+}
+
+ILog& FallbackLog() {
+    static StdErrLog log;
+    return log;
+}
+
+/// Durations and delays that are negative or not a number count as zero.
+float NonNegative(float seconds) {
+    return seconds > 0.0f ? seconds : 0.0f;
+}
+
+}  // namespace
+
+void Tweens::Extra::Reset() {
+    *this = Extra{};
+}
+
+Tweens::Tweens(ILog* log) : _log(log != nullptr ? log : &FallbackLog()) {}
+
+Tweens::~Tweens() = default;
+
+// --- scheduler ---
+
+void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
+    if (_updating)
+        throw std::logic_error("Tweens::Update called from inside a tween callback");
+    _updating = true;
+    struct Reset {
+        Tweens& self;
+        ~Reset() { self._updating = false; }
+    } reset{*this};
+
+    const auto count = static_cast<std::uint32_t>(_hot.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Hot& h = _hot[i];
+        const float dt = (h.Bits & kUnscaled) != 0 ? unscaledDeltaTime : deltaTime;
+        if (h.State == TweenState::Running && (h.Bits & kSlow) == 0) {
+            // A running float field with nothing to call: advance in place unless a loop ends.
+            const float elapsed = h.Elapsed + dt;
+            if (elapsed < h.Duration) {
+                h.Elapsed = elapsed;
+                float t = elapsed / h.Duration;
+                if ((h.Bits & kYoyo) != 0 && (h.LoopsDone & 1) != 0)
+                    t = 1.0f - t;
+                *h.Field = h.From + (h.To - h.From) * EvaluateEase(h.Curve, t);
+                continue;
+            }
+        } else if (!IsActiveState(h.State)) {
+            continue;
+        }
+        Step(i, dt);
+    }
+    Sweep();
+}
+
+void Tweens::Step(World& world, float dt) {
+    Update(dt, world.GetTime().unscaledDeltaTime());
+}
+
+int Tweens::Kill(const void* id, bool complete) {
+    if (id == nullptr)
+        return 0;
+    int stopped = 0;
+    // Only the tweens that exist now: completions may add more with the same id.
+    const auto count = static_cast<std::uint32_t>(_hot.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
+            continue;
+        ++stopped;
+        if (complete)
+            CompleteAt(i);
+        if (IsActiveState(_hot[i].State))
+            End(_hot[i], TweenState::Killed);
+    }
+    return stopped;
+}
+
+int Tweens::Complete(const void* id) {
+    if (id == nullptr)
+        return 0;
+    int completed = 0;
+    const auto count = static_cast<std::uint32_t>(_hot.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
+            continue;
+        ++completed;
+        CompleteAt(i);
+    }
+    return completed;
+}
+
+void Tweens::KillAll() {
+    for (Hot& h : _hot) {
+        if (IsActiveState(h.State))
+            End(h, TweenState::Killed);
+    }
+}
+
+int Tweens::ActiveCount(const void* id) const {
+    if (id == nullptr)
+        return 0;
+    int n = 0;
+    for (const Hot& h : _hot) {
+        if (IsActiveState(h.State) && _slots[h.Slot].Data->Id == id)
+            ++n;
+    }
+    return n;
+}
+
+int Tweens::ActiveCount() const {
+    int n = 0;
+    for (const Hot& h : _hot) {
+        if (IsActiveState(h.State))
+            ++n;
+    }
+    return n;
+}
+
+void Tweens::Reserve(std::size_t count) {
+    _hot.reserve(count);
+    _released.reserve(count);
+    if (_slots.size() >= count)
+        return;
+    _slots.reserve(count);
+    _freeSlots.reserve(count);
+    const auto first = static_cast<std::uint32_t>(_slots.size());
+    while (_slots.size() < count) {
+        _slots.emplace_back();
+        _slots.back().Data = std::make_unique<Extra>();
+    }
+    // Pushed in reverse so that the lowest new slot is taken first.
+    for (auto slot = static_cast<std::uint32_t>(count); slot-- > first;)
+        _freeSlots.push_back(slot);
+}
+
+// --- float factories ---
+
+Tween Tweens::To(float& target, float end, float duration) {
+    Tween tween = Make(Kind::FloatField, duration, &target);
+    Hot& h = _hot.back();
+    h.Field = &target;
+    h.To = end;
+    return tween;
+}
+
+Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end,
+                 float duration) {
+    if (!getter || !setter)
+        throw std::invalid_argument("Object is null");
+    Tween tween = Make(Kind::FloatAccess, duration, nullptr);
+    _hot.back().To = end;
+    Extra& extra = ExtraOf(tween);
+    extra.Getter = std::move(getter);
+    extra.Setter = std::move(setter);
+    return tween;
+}
+
+// --- internals ---
+
+Tween Tweens::Make(Kind kind, float duration, const void* id) {
+    std::uint32_t slot;
+    if (!_freeSlots.empty()) {
+        slot = _freeSlots.back();
+        _freeSlots.pop_back();
+        Slot& reused = _slots[slot];
+        if (++reused.Generation == 0)
+            reused.Generation = 1;
+    } else {
+        slot = static_cast<std::uint32_t>(_slots.size());
+        _slots.emplace_back();
+        _slots.back().Data = std::make_unique<Extra>();
+    }
+    Slot& s = _slots[slot];
+    s.Dense = static_cast<std::uint32_t>(_hot.size());
+    s.Last = TweenState::Created;
+    s.Data->Id = id;
+
+    Hot h;
+    h.Duration = NonNegative(duration);
+    h.Slot = slot;
+    h.Type = kind;
+    h.Curve = _defaultEase;
+    h.Bits = kind == Kind::FloatField ? 0 : kSlow;
+    _hot.push_back(h);
+    return Tween(this, slot, s.Generation);
+}
+
+Tween Tweens::MakeCustom(const Ops& ops, const Object& target, void* writes, float duration) {
+    Tween tween = Make(Kind::Custom, duration, writes);
+    Extra& extra = ExtraOf(tween);
+    extra.Operations = &ops;
+    extra.Target = writes;
+    extra.Link = target.Id();
+    return tween;
+}
+
+Tweens::Extra& Tweens::ExtraOf(Tween tween) {
+    return *_slots[tween._slot].Data;
+}
+
+std::uint32_t Tweens::Resolve(const Tween& tween) const {
+    if (tween._owner != this || tween._slot >= _slots.size())
+        return kNone;
+    const Slot& s = _slots[tween._slot];
+    return s.Generation == tween._generation ? s.Dense : kNone;
+}
+
+Tweens::Hot* Tweens::HotOf(const Tween& tween) {
+    const std::uint32_t index = Resolve(tween);
+    return index == kNone ? nullptr : &_hot[index];
+}
+
+void Tweens::Step(std::uint32_t index, float dt) {
+    if (_hot[index].State == TweenState::Created) {
+        if (_hot[index].Delay <= 0.0f) {
+            if (Begin(index))
+                Advance(index, dt);
+            return;
+        }
+        _hot[index].State = TweenState::Waiting;
+    }
+    if (_hot[index].State == TweenState::Waiting) {
+        Hot& h = _hot[index];
+        h.Delay -= dt;
+        if (h.Delay > 0.0f)
+            return;
+        // The part of this step past the delay already counts as tween time.
+        const float leftover = -h.Delay;
+        h.Delay = 0.0f;
+        if (Begin(index))
+            Advance(index, leftover);
+        return;
+    }
+    Advance(index, dt);
+}
+
+bool Tweens::Begin(std::uint32_t index) {
+    Hot& h = _hot[index];
+    if (!TargetAlive(h)) {
+        End(h, TweenState::Killed);
+        return false;
+    }
+    const std::uint32_t slot = h.Slot;
+    Extra& extra = *_slots[slot].Data;
+    switch (h.Type) {
+        case Kind::FloatField:
+            h.From = *h.Field;
+            break;
+        case Kind::FloatAccess: {
+            float from = 0.0f;
+            if (!Call(slot, [&] { from = extra.Getter(); }))
+                return false;
+            // The getter may have made tweens (moving the list) or ended this one.
+            Hot& again = _hot[index];
+            if (!IsActiveState(again.State))
+                return false;
+            again.From = from;
+            break;
+        }
+        case Kind::Custom:
+            extra.Operations->Start(extra);
+            break;
+    }
+    extra.Started = true;
+    _hot[index].State = TweenState::Running;
+    _slots[slot].Last = TweenState::Running;
+    return Invoke(slot, &Extra::OnStart);
+}
+
+void Tweens::Advance(std::uint32_t index, float dt) {
+    Hot& h = _hot[index];
+    if (!TargetAlive(h)) {
+        End(h, TweenState::Killed);
+        return;
+    }
+    h.Elapsed += dt;
+    // Time past the end of a loop carries into the next one.
+    while (h.Elapsed >= h.Duration) {
+        if (h.Loops >= 0 && h.LoopsDone + 1 >= h.Loops) {
+            Finish(index, true);
+            return;
+        }
+        ++h.LoopsDone;
+        if (h.Duration <= 0.0f) {
+            h.Elapsed = 0.0f;  // an endless zero-length tween plays one loop per step
+            break;
+        }
+        h.Elapsed -= h.Duration;
+    }
+    const std::uint32_t slot = h.Slot;
+    ApplyAt(index, h.Duration > 0.0f ? h.Elapsed / h.Duration : 1.0f);
+    if (_hot[index].State == TweenState::Running)
+        Invoke(slot, &Extra::OnUpdate);
+}
+
+void Tweens::ApplyAt(std::uint32_t index, float t) {
+    Hot& h = _hot[index];
+    const bool backward = (h.Bits & kYoyo) != 0 && (h.LoopsDone & 1) != 0;
+    float progress;
+    if (t >= 1.0f)
+        progress = backward ? 0.0f : 1.0f;  // loop ends land exactly, whatever the curve
+    else
+        progress = EvaluateEase(h.Curve, backward ? 1.0f - t : t);
+    Extra& extra = *_slots[h.Slot].Data;
+    switch (h.Type) {
+        case Kind::FloatField:
+            *h.Field = progress == 1.0f   ? h.To
+                       : progress == 0.0f ? h.From
+                                          : h.From + (h.To - h.From) * progress;
+            break;
+        case Kind::FloatAccess: {
+            const float value = progress == 1.0f   ? h.To
+                                : progress == 0.0f ? h.From
+                                                   : h.From + (h.To - h.From) * progress;
+            Call(h.Slot, [&] { extra.Setter(value); });
+            break;
+        }
+        case Kind::Custom:
+            extra.Operations->Apply(extra, progress);
+            break;
+    }
+}
+
+void Tweens::Finish(std::uint32_t index, bool runUpdate) {
+    Hot& h = _hot[index];
+    const std::uint32_t slot = h.Slot;
+    h.Elapsed = h.Duration;
+    ApplyAt(index, 1.0f);
+    if (_hot[index].State != TweenState::Running)
+        return;
+    if (runUpdate && !Invoke(slot, &Extra::OnUpdate))
+        return;
+    End(_hot[index], TweenState::Done);
+    Invoke(slot, &Extra::OnComplete);
+}
+
+void Tweens::CompleteAt(std::uint32_t index) {
+    Hot& h = _hot[index];
+    if (!IsActiveState(h.State))
+        return;
+    if (!TargetAlive(h)) {
+        End(h, TweenState::Killed);
+        return;
+    }
+    const std::uint32_t slot = h.Slot;
+    Extra& extra = *_slots[slot].Data;
+    if (!extra.Started) {
+        // Never started: take the start value now so the end can be written (no OnStart).
+        switch (h.Type) {
+            case Kind::FloatField:
+                h.From = *h.Field;
+                break;
+            case Kind::FloatAccess: {
+                float from = 0.0f;
+                if (!Call(slot, [&] { from = extra.Getter(); }))
+                    return;
+                if (!IsActiveState(_hot[index].State))
+                    return;
+                _hot[index].From = from;
+                break;
+            }
+            case Kind::Custom:
+                extra.Operations->Start(extra);
+                break;
+        }
+        extra.Started = true;
+    }
+    Hot& ready = _hot[index];
+    ready.Delay = 0.0f;
+    ready.State = TweenState::Running;
+    // An endless tween ends where its current loop would end.
+    if (ready.Loops >= 0)
+        ready.LoopsDone = ready.Loops - 1;
+    Finish(index, false);
+}
+
+bool Tweens::TargetAlive(const Hot& hot) const {
+    if ((hot.Bits & kSlow) == 0)
+        return true;
+    const ObjectId link = _slots[hot.Slot].Data->Link;
+    return link.IsNone() || ObjectTable::Resolve(link) != nullptr;
+}
+
+bool Tweens::Invoke(std::uint32_t slot, std::function<void()> Extra::*callback) {
+    {
+        Extra& extra = *_slots[slot].Data;
+        if (extra.*callback) {
+            // Moved out while it runs: the callback may replace itself or end its own tween.
+            std::function<void()> fn = std::move(extra.*callback);
+            extra.*callback = nullptr;
+            Call(slot, fn);
+            Extra& after = *_slots[slot].Data;
+            if (!(after.*callback))
+                after.*callback = std::move(fn);
+        }
+    }
+    const std::uint32_t index = _slots[slot].Dense;
+    return index != kNone && _hot[index].State == TweenState::Running;
+}
+
+template <typename F>
+bool Tweens::Call(std::uint32_t slot, F&& code) {
+    try {
+        code();
+        return true;
+    } catch (const std::exception& e) {
+        _log->LogError(std::string("Tween callback failed: ") + e.what());
+    } catch (...) {
+        _log->LogError("Tween callback failed: unknown exception");
+    }
+    const std::uint32_t index = _slots[slot].Dense;
+    if (index != kNone && IsActiveState(_hot[index].State))
+        End(_hot[index], TweenState::Killed);
+    return false;
+}
+
+void Tweens::End(Hot& hot, TweenState state) {
+    hot.State = state;
+    _slots[hot.Slot].Last = state;
+    ++_ended;
+}
+
+void Tweens::Sweep() {
+    if (_ended == 0)
+        return;
+    _ended = 0;
+    _released.clear();
+    std::size_t kept = 0;
+    for (std::size_t read = 0; read < _hot.size(); ++read) {
+        const Hot& h = _hot[read];
+        if (!IsActiveState(h.State)) {
+            _slots[h.Slot].Dense = kNone;
+            _released.push_back(h.Slot);
+            continue;
+        }
+        if (kept != read)
+            _hot[kept] = h;
+        _slots[_hot[kept].Slot].Dense = static_cast<std::uint32_t>(kept);
+        ++kept;
+    }
+    _hot.resize(kept);
+    // Dropping callbacks runs destructors of whatever they captured: the list is whole by now.
+    for (std::size_t i = 0; i < _released.size(); ++i)
+        _slots[_released[i]].Data->Reset();
+    for (std::uint32_t slot : _released)
+        _freeSlots.push_back(slot);
+}
+
+}  // namespace engine

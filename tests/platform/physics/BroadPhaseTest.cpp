@@ -1,0 +1,204 @@
+#include "platform/physics/BroadPhase.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A long track of boxes and spheres (and a few ground-length slabs), with the broad phase checked
+// against a brute-force walk over every shape.
+class BroadPhaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 500; ++i)
+            AddRandomShape();
+        for (int i = 0; i < 3; ++i) {
+            // Ground-like slabs much longer than anything else.
+            Add(Shape::MakeBox({0, -0.5f, 50.0f + 100.0f * i}, glm::mat3(1), {6, 0.5f, 50}));
+        }
+    }
+
+    void AddRandomShape() {
+        std::uniform_real_distribution<float> x(-4, 4), y(0, 3), z(0, 300), size(0.2f, 1.5f),
+            angle(0, 360);
+        const glm::vec3 centre(x(_rng), y(_rng), z(_rng));
+        if (_rng() % 3 == 0) {
+            Add(Shape::MakeSphere(centre, size(_rng)));
+        } else {
+            const glm::quat q = glm::angleAxis(glm::radians(angle(_rng)),
+                                               glm::normalize(glm::vec3(x(_rng), 4, x(_rng))));
+            Add(Shape::MakeBox(centre, glm::mat3_cast(q), {size(_rng), size(_rng), size(_rng)}));
+        }
+    }
+
+    void Add(const Shape& shape) {
+        const auto user = static_cast<std::uint32_t>(_shapes.size());
+        _shapes.push_back(shape);
+        _alive.push_back(true);
+        _proxies.push_back(_broad.Add(BoundsOf(shape), user, false));
+    }
+
+    void Move(std::uint32_t user, const glm::vec3& by) {
+        _shapes[user].Center += by;
+        _broad.Update(_proxies[user], BoundsOf(_shapes[user]));
+    }
+
+    void Remove(std::uint32_t user) {
+        _broad.Remove(_proxies[user]);
+        _alive[user] = false;
+    }
+
+    struct Nearest {
+        float Distance = kInf;
+        std::uint32_t User = 0;
+    };
+
+    Nearest CastBroad(const Ray& ray, float maxDistance) {
+        Nearest n;
+        n.Distance = _broad.CastRay(ray, maxDistance, [&](std::uint32_t user, float best) {
+            const auto hit = RaycastShape(ray, _shapes[user], best);
+            if (!hit)
+                return kInf;
+            n.User = user;
+            return hit->Distance;
+        });
+        return n;
+    }
+
+    Nearest CastBrute(const Ray& ray, float maxDistance) const {
+        Nearest n;
+        for (std::uint32_t i = 0; i < _shapes.size(); ++i) {
+            if (!_alive[i])
+                continue;
+            const auto hit = RaycastShape(ray, _shapes[i], maxDistance);
+            if (hit && hit->Distance < n.Distance)
+                n = {hit->Distance, i};
+        }
+        return n;
+    }
+
+    // Short forward rays, sideways rays, backward and slanted ones, from all along the track.
+    void ExpectRaysAgree(int count) {
+        std::uniform_real_distribution<float> x(-5, 5), y(0, 3), z(-5, 305), unit(-1, 1),
+            length(0.5f, 12);
+        int hits = 0;
+        for (int i = 0; i < count; ++i) {
+            glm::vec3 dir;
+            switch (i % 4) {
+                case 0:
+                    dir = {0, 0, 1};
+                    break;
+                case 1:
+                    dir = {1, 0, 0};
+                    break;
+                case 2:
+                    dir = {0, 0, -1};
+                    break;
+                default:
+                    dir = {unit(_rng), unit(_rng) * 0.3f, unit(_rng)};
+                    break;
+            }
+            const auto ray = Ray::Make({x(_rng), y(_rng), z(_rng)}, dir);
+            if (!ray)
+                continue;
+            const float maxDistance = length(_rng);
+            const Nearest broad = CastBroad(*ray, maxDistance);
+            const Nearest brute = CastBrute(*ray, maxDistance);
+            ASSERT_EQ(broad.Distance, brute.Distance) << "ray " << i;
+            if (brute.Distance != kInf) {
+                ++hits;
+                EXPECT_EQ(broad.User, brute.User) << "ray " << i;
+            }
+        }
+        // The scene is dense enough that a fair share of rays must hit something.
+        EXPECT_GT(hits, count / 10);
+    }
+
+    std::mt19937 _rng{1234};
+    BroadPhase _broad;
+    std::vector<Shape> _shapes;
+    std::vector<bool> _alive;
+    std::vector<BroadPhase::ProxyId> _proxies;
+};
+
+TEST_F(BroadPhaseTest, RaysFindTheNearestShapeAsABruteForceWalkDoes) {
+    ExpectRaysAgree(4000);
+}
+
+TEST_F(BroadPhaseTest, RaysStayRightWhileShapesMoveSettleAndLeave) {
+    for (int step = 0; step < 3 * BroadPhase::kSettleSteps; ++step) {
+        Move(step % 20, {0, 0, 0.5f});  // twenty keep moving
+        if (step == 5) {
+            Move(300, {0, 0, 40});  // one jumps far ahead, then settles there
+        }
+        if (step % 10 == 0) {
+            Remove(30 + step / 10);
+        }
+        if (step % 15 == 0) {
+            AddRandomShape();
+        }
+        _broad.EndStep();
+        if (step % 30 == 0) {
+            ExpectRaysAgree(400);
+        }
+    }
+    ExpectRaysAgree(2000);
+}
+
+TEST_F(BroadPhaseTest, MovedShapesSettleUnlessPinned) {
+    Move(7, {1, 0, 0});
+    const auto pinned = _broad.Add(BoundsOf(Shape::MakeSphere({0, 1, 20}, 1)), 9999, true);
+    EXPECT_TRUE(_broad.IsMoving(_proxies[7]));
+    EXPECT_FALSE(_broad.IsMoving(_proxies[8]));
+    for (int i = 0; i < BroadPhase::kSettleSteps - 1; ++i)
+        _broad.EndStep();
+    EXPECT_TRUE(_broad.IsMoving(_proxies[7]));
+    _broad.EndStep();
+    EXPECT_FALSE(_broad.IsMoving(_proxies[7]));
+    EXPECT_TRUE(_broad.IsMoving(pinned));
+    _broad.SetPinned(pinned, false);
+    for (int i = 0; i < BroadPhase::kSettleSteps; ++i)
+        _broad.EndStep();
+    EXPECT_FALSE(_broad.IsMoving(pinned));
+}
+
+TEST_F(BroadPhaseTest, BoxQueryFindsEveryOverlappingVolume) {
+    Move(3, {0, 0, 1});
+    std::uniform_real_distribution<float> z(0, 300), half(0.5f, 6);
+    for (int i = 0; i < 200; ++i) {
+        const glm::vec3 c(0, 1, z(_rng));
+        const glm::vec3 h(half(_rng), 2, half(_rng));
+        const Aabb box{c - h, c + h};
+        std::vector<std::uint32_t> found;
+        _broad.QueryAabb(box, [&](std::uint32_t user) { found.push_back(user); });
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t u = 0; u < _shapes.size(); ++u) {
+            if (BoundsOf(_shapes[u]).Overlaps(box))
+                expected.push_back(u);
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST(BroadPhaseIdsTest, RemovedIdIsRefusedAndReused) {
+    BroadPhase broad;
+    const auto a = broad.Add({{0, 0, 0}, {1, 1, 1}}, 1, false);
+    broad.Remove(a);
+    EXPECT_THROW(broad.Remove(a), std::out_of_range);
+    const auto b = broad.Add({{0, 0, 5}, {1, 1, 6}}, 2, false);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(broad.Count(), 1u);
+}
+
+}  // namespace
+}  // namespace engine
