@@ -1,16 +1,16 @@
 #include "platform/core/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine::files {
 
@@ -25,12 +25,14 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view bytes) 
     std::random_device rd;
     const auto tmp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(rd()));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw Failure("cannot create", tmp);
+    if (fd < 0)
+        throw Failure("cannot create", tmp);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             const auto err = Failure("cannot write", tmp);
             ::close(fd);
             ::unlink(tmp.c_str());
@@ -52,9 +54,11 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view bytes) 
 
 std::optional<std::string> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return data;
 }
 
@@ -70,7 +74,8 @@ std::string UtcStamp() {
 std::filesystem::path MoveAside(const std::filesystem::path& path) {
     const std::string base = path.string() + ".corrupt-" + UtcStamp();
     std::filesystem::path target = base;
-    for (int i = 1; std::filesystem::exists(target); ++i) target = base + "-" + std::to_string(i);
+    for (int i = 1; std::filesystem::exists(target); ++i)
+        target = base + "-" + std::to_string(i);
     std::error_code ec;
     std::filesystem::rename(path, target, ec);
     if (ec) {

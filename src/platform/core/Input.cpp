@@ -7,11 +7,13 @@ namespace engine {
 void Input::Sample(IInputSource* source) {
     _previousPrimary = _current.PrimaryHeld;
     _previousKeys = _current.KeysHeld;
-    if (source != nullptr) source->Sample(_current);
+    if (source != nullptr)
+        source->Sample(_current);
 }
 
 const Touch& Input::GetTouch(int index) const {
-    if (index < 0 || index >= TouchCount()) throw std::out_of_range("touch index out of range");
+    if (index < 0 || index >= TouchCount())
+        throw std::out_of_range("touch index out of range");
     return _current.Touches[static_cast<std::size_t>(index)];
 }
 
@@ -30,6 +32,8 @@ bool Input::GetKeyUp(KeyCode key) const {
     return i < KeyCodeCount && !_current.KeysHeld.test(i) && _previousKeys.test(i);
 }
 
-bool Input::AnyKeyDown() const { return (_current.KeysHeld & ~_previousKeys).any(); }
+bool Input::AnyKeyDown() const {
+    return (_current.KeysHeld & ~_previousKeys).any();
+}
 
 }  // namespace engine

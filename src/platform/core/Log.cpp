@@ -5,7 +5,9 @@
 namespace engine {
 
 void StdErrLog::Write(LogType type, std::string_view message) {
-    const char* prefix = type == LogType::Error ? "error: " : type == LogType::Warning ? "warning: " : "";
+    const char* prefix = type == LogType::Error     ? "error: "
+                         : type == LogType::Warning ? "warning: "
+                                                    : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
 }
 
@@ -16,21 +18,24 @@ void CapturingLog::Write(LogType type, std::string_view message) {
 std::vector<std::string> CapturingLog::Messages(LogType type) const {
     std::vector<std::string> out;
     for (const auto& e : _entries) {
-        if (e.Type == type) out.push_back(e.Message);
+        if (e.Type == type)
+            out.push_back(e.Message);
     }
     return out;
 }
 
 bool CapturingLog::Contains(std::string_view text, LogType type) const {
     for (const auto& e : _entries) {
-        if (e.Type == type && e.Message.find(text) != std::string::npos) return true;
+        if (e.Type == type && e.Message.find(text) != std::string::npos)
+            return true;
     }
     return false;
 }
 
 bool CapturingLog::Contains(std::string_view text) const {
     for (const auto& e : _entries) {
-        if (e.Message.find(text) != std::string::npos) return true;
+        if (e.Message.find(text) != std::string::npos)
+            return true;
     }
     return false;
 }

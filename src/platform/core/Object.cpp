@@ -31,12 +31,15 @@ Table& TheTable() {
 
 Object* ObjectTable::Resolve(ObjectId id) {
     const Table& t = TheTable();
-    if (id.Index == 0 || id.Index >= t.Slots.size()) return nullptr;
+    if (id.Index == 0 || id.Index >= t.Slots.size())
+        return nullptr;
     const Slot& slot = t.Slots[id.Index];
     return slot.Generation == id.Generation ? slot.Live : nullptr;
 }
 
-std::size_t ObjectTable::LiveCount() { return TheTable().LiveCount; }
+std::size_t ObjectTable::LiveCount() {
+    return TheTable().LiveCount;
+}
 
 ObjectId ObjectTable::Acquire(Object* object) {
     Table& t = TheTable();
@@ -55,22 +58,28 @@ ObjectId ObjectTable::Acquire(Object* object) {
 
 void ObjectTable::Release(ObjectId id) {
     Table& t = TheTable();
-    if (id.Index == 0 || id.Index >= t.Slots.size()) return;
+    if (id.Index == 0 || id.Index >= t.Slots.size())
+        return;
     Slot& slot = t.Slots[id.Index];
-    if (slot.Generation != id.Generation) return;
+    if (slot.Generation != id.Generation)
+        return;
     slot.Live = nullptr;
     // A generation that wraps to zero would make an old handle valid again; skip it.
-    if (++slot.Generation == 0) slot.Generation = 1;
+    if (++slot.Generation == 0)
+        slot.Generation = 1;
     t.Free.push_back(id.Index);
     --t.LiveCount;
 }
 
 Object::Object() : _id(ObjectTable::Acquire(this)) {}
 
-Object::~Object() { ReleaseId(); }
+Object::~Object() {
+    ReleaseId();
+}
 
 void Object::ReleaseId() {
-    if (_id.IsNone()) return;
+    if (_id.IsNone())
+        return;
     ObjectTable::Release(_id);
     _id = {};
 }

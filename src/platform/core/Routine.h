@@ -86,6 +86,7 @@ public:
 
 private:
     friend class RoutineScheduler;
+    friend class NestedAwaiter;
     explicit Routine(Handle handle) noexcept : _handle(handle) {}
     Handle Release() noexcept { return std::exchange(_handle, {}); }
 
@@ -103,6 +104,7 @@ public:
 
 private:
     Routine _child;
+    Routine::Handle _parent;
 };
 
 inline NestedAwaiter Routine::operator co_await() && noexcept {

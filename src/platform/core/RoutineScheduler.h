@@ -63,6 +63,9 @@ public:
     double ScaledNow() const;
     double RealNow() const;
 
+    /// True while a routine step or a walk is under way (objects must not be freed then).
+    bool Busy() const { return _busy > 0; }
+
     void SetLog(ILog& log) { _log = &log; }
 
 private:

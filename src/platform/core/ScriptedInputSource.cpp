@@ -10,23 +10,28 @@ void ScriptedInputSource::PressPrimary(glm::vec2 position) {
     _primaryLatched = true;
 }
 
-void ScriptedInputSource::ReleasePrimary() { _primary = false; }
+void ScriptedInputSource::ReleasePrimary() {
+    _primary = false;
+}
 
 void ScriptedInputSource::PressKey(KeyCode key) {
     const auto i = static_cast<std::size_t>(key);
-    if (i >= KeyCodeCount) return;
+    if (i >= KeyCodeCount)
+        return;
     _keys.set(i);
     _keysLatched.set(i);
 }
 
 void ScriptedInputSource::ReleaseKey(KeyCode key) {
     const auto i = static_cast<std::size_t>(key);
-    if (i < KeyCodeCount) _keys.reset(i);
+    if (i < KeyCodeCount)
+        _keys.reset(i);
 }
 
 ScriptedInputSource::Finger* ScriptedInputSource::FindFinger(int fingerId) {
     for (auto& f : _fingers) {
-        if (f.Id == fingerId && !f.Up && !f.Canceled) return &f;
+        if (f.Id == fingerId && !f.Up && !f.Canceled && !f.Done)
+            return &f;
     }
     return nullptr;
 }
@@ -36,19 +41,26 @@ void ScriptedInputSource::TouchDown(int fingerId, glm::vec2 position) {
         f->Position = position;
         return;
     }
-    _fingers.push_back({fingerId, position, position, false, false, false});
+    Finger finger;
+    finger.Id = fingerId;
+    finger.Position = position;
+    finger.Reported = position;
+    _fingers.push_back(finger);
 }
 
 void ScriptedInputSource::TouchMove(int fingerId, glm::vec2 position) {
-    if (Finger* f = FindFinger(fingerId)) f->Position = position;
+    if (Finger* f = FindFinger(fingerId))
+        f->Position = position;
 }
 
 void ScriptedInputSource::TouchUp(int fingerId) {
-    if (Finger* f = FindFinger(fingerId)) f->Up = true;
+    if (Finger* f = FindFinger(fingerId))
+        f->Up = true;
 }
 
 void ScriptedInputSource::TouchCancel(int fingerId) {
-    if (Finger* f = FindFinger(fingerId)) f->Canceled = true;
+    if (Finger* f = FindFinger(fingerId))
+        f->Canceled = true;
 }
 
 void ScriptedInputSource::Sample(InputSample& sample) {
@@ -71,16 +83,16 @@ void ScriptedInputSource::Sample(InputSample& sample) {
             f.Seen = true;
         } else {
             t.DeltaPosition = f.Position - f.Reported;
-            t.Phase = f.Canceled ? TouchPhase::Canceled
-                      : f.Up     ? TouchPhase::Ended
+            t.Phase = f.Canceled                           ? TouchPhase::Canceled
+                      : f.Up                               ? TouchPhase::Ended
                       : t.DeltaPosition != glm::vec2(0.0f) ? TouchPhase::Moved
                                                            : TouchPhase::Stationary;
-            if (f.Up || f.Canceled) f.Id = -1;  // reported its end: drop below
+            f.Done = f.Up || f.Canceled;
         }
         f.Reported = f.Position;
         sample.Touches.push_back(t);
     }
-    std::erase_if(_fingers, [](const Finger& f) { return f.Id == -1; });
+    std::erase_if(_fingers, [](const Finger& f) { return f.Done; });
 }
 
 }  // namespace engine

@@ -33,12 +33,13 @@ public:
 
 private:
     struct Finger {
-        int Id;
-        glm::vec2 Position;
-        glm::vec2 Reported;  ///< position at the last sample
-        bool Seen = false;   ///< reported at least once (Began sent)
+        int Id = 0;
+        glm::vec2 Position{0.0f};
+        glm::vec2 Reported{0.0f};  ///< position at the last sample
+        bool Seen = false;         ///< reported at least once (Began sent)
         bool Up = false;
         bool Canceled = false;
+        bool Done = false;  ///< its end was reported
     };
     Finger* FindFinger(int fingerId);
 

@@ -6,7 +6,8 @@
 namespace engine {
 
 void Time::SetTimeScale(float scale) {
-    if (!std::isfinite(scale) || scale < 0.0f) throw std::out_of_range("timeScale must be >= 0");
+    if (!std::isfinite(scale) || scale < 0.0f)
+        throw std::out_of_range("timeScale must be >= 0");
     _timeScale = scale;
 }
 

@@ -83,6 +83,10 @@ public:
     /// Logs an exception that escaped a hook of `component`, naming object and component.
     void LogHookException(const Component& component, const char* hook, std::exception_ptr error);
 
+protected:
+    /// Removes every object (with hooks) and ends every routine; the destructor does it too.
+    void Teardown();
+
 private:
     void PerformLoad(const SceneDefinition& scene);
 

@@ -456,6 +456,10 @@ void CurlHttpClient::Poll() {
     }
 }
 
+void CurlHttpClient::Step(World&, float) {
+    Poll();
+}
+
 std::size_t CurlHttpClient::InFlightCount() const {
     return _core->Active.size();
 }

@@ -1,16 +1,20 @@
 // The HTTP client over libcurl's multi interface: requests run on non-blocking sockets and advance
 // when Poll() is called, once per frame, so a slow or silent server never holds up a frame.
+//
+// Wiring: platform.Http = &client; world.AddPollStage(client); (it polls right after input
+// sampling, so a routine sees a finished request in the same frame).
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "platform/core/FrameStage.h"
 #include "platform/http/IHttpClient.h"
 
 namespace engine {
 
-class CurlHttpClient final : public IHttpClient {
+class CurlHttpClient final : public IHttpClient, public IFrameStage {
 public:
     struct Options {
         /// Seconds of real time a request may take when it sets no time-out of its own.
@@ -34,6 +38,8 @@ public:
     /// Advances every request in flight without blocking and completes those that ended.
     /// Call once per frame (the application's frame loop does) or in a loop outside frames.
     void Poll();
+    /// As a poll stage of the World: Poll().
+    void Step(World& world, float dt) override;
 
     /// Requests sent and not yet done.
     std::size_t InFlightCount() const;

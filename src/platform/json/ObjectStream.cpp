@@ -1,5 +1,6 @@
 #include "platform/json/ObjectStream.h"
 
+#include <array>
 #include <limits>
 #include <string>
 
@@ -99,6 +100,24 @@ std::string_view ByteReader::Bytes(std::size_t count) {
     const auto out = _data.substr(_pos, count);
     _pos += count;
     return out;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFFu] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
 }
 
 bool IsValidUtf8(std::string_view text) {

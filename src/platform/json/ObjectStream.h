@@ -61,6 +61,9 @@ private:
     std::size_t _pos = 0;
 };
 
+/// CRC-32 (IEEE 802.3, as zlib computes it) of the bytes: detects damage in our binary files.
+std::uint32_t Crc32(std::string_view bytes);
+
 /// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 

@@ -120,11 +120,14 @@ float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
     if (n != 0) {
         const float oz = ray.Origin.z;
         const float dz = ray.Direction.z;
+        // Where along z the ray is after `best` (a ray square to z never leaves its z, and
+        // 0 * infinity must not turn into NaN).
+        auto endZ = [&] { return dz == 0.0f ? oz : oz + dz * best; };
         if (dz >= 0.0f) {
             // Walk up from the first volume that can reach the ray's start; a hit shortens the
             // far end of the window.
             const float zLow = oz;
-            float zHigh = oz + dz * best;
+            float zHigh = endZ();
             std::size_t i = static_cast<std::size_t>(
                 std::lower_bound(_sortedMinZ.begin(), _sortedMinZ.end(), zLow - _maxExtentZ) -
                 _sortedMinZ.begin());
@@ -133,11 +136,11 @@ float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
                 if (e.Bounds.Max.z < zLow)
                     continue;
                 test(e);
-                zHigh = oz + dz * best;
+                zHigh = endZ();
             }
         } else {
             // Walk down from the last volume that starts before the ray's start.
-            float zLow = oz + dz * best;
+            float zLow = endZ();
             const float zHigh = oz;
             std::size_t i = static_cast<std::size_t>(
                 std::upper_bound(_sortedMinZ.begin(), _sortedMinZ.end(), zHigh) -
@@ -150,7 +153,7 @@ float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
                 if (e.Bounds.Max.z < zLow)
                     continue;
                 test(e);
-                zLow = oz + dz * best;
+                zLow = endZ();
             }
         }
     }

@@ -228,4 +228,27 @@ Aabb BoundsOf(const Shape& shape) {
     return {shape.Center - extent, shape.Center + extent};
 }
 
+void SplitAxesAndScale(const glm::mat3& linear, glm::mat3& axes, glm::vec3& scale) {
+    constexpr float kTiny = 1e-12f;
+    bool valid[3];
+    for (int i = 0; i < 3; ++i) {
+        scale[i] = glm::length(linear[i]);
+        valid[i] = scale[i] > kTiny;
+        axes[i] = valid[i] ? linear[i] / scale[i] : glm::vec3(0.0f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (valid[i])
+            continue;
+        const int j = (i + 1) % 3;
+        const int k = (i + 2) % 3;
+        if (valid[j] && valid[k]) {
+            axes[i] = glm::normalize(glm::cross(axes[j], axes[k]));
+        } else {
+            axes[i] = glm::vec3(0.0f);
+            axes[i][i] = 1.0f;
+        }
+        scale[i] = 0.0f;
+    }
+}
+
 }  // namespace engine

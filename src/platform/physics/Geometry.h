@@ -75,4 +75,9 @@ bool ShapesOverlap(const Shape& a, const Shape& b);
 /// The tightest axis-aligned bounds of the shape.
 Aabb BoundsOf(const Shape& shape);
 
+/// Splits the linear part of a placement (rotation times scale, no shear) into unit axes (the
+/// columns of `axes`) and the length along each. A zero-scaled axis gets a unit axis square to the
+/// others.
+void SplitAxesAndScale(const glm::mat3& linear, glm::mat3& axes, glm::vec3& scale);
+
 }  // namespace engine

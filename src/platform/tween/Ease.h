@@ -34,7 +34,7 @@ const char* EaseName(Ease ease);
 
 /// Progress of `ease` at normalised time `t` (expected within 0..1).
 inline float EvaluateEase(Ease ease, float t) {
-    constexpr float kBack = 1.70158f;           // overshoot of the back curves (about 10%)
+    constexpr float kBack = 1.70158f;             // overshoot of the back curves (about 10%)
     constexpr float kBackInOut = kBack * 1.525f;  // the in-out curve's overshoot matches
     constexpr float kPi = std::numbers::pi_v<float>;
     switch (ease) {

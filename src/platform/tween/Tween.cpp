@@ -30,7 +30,7 @@ Tween& Tween::SetEase(Ease ease) {
 Tween& Tween::SetDelay(float seconds) {
     auto* h = _owner != nullptr ? _owner->HotOf(*this) : nullptr;
     if (h != nullptr && h->State == TweenState::Created)
-        h->Delay = seconds > 0.0f ? seconds : 0.0f;
+        _owner->ExtraOf(*this).Delay = seconds > 0.0f ? seconds : 0.0f;
     return *this;
 }
 

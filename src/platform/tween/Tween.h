@@ -73,8 +73,7 @@ public:
     friend bool operator==(const Tween&, const Tween&) = default;
 
 private:
-    friend class Object;
-class Tweens;
+    friend class Tweens;
     Tween(Tweens* owner, std::uint32_t slot, std::uint32_t generation)
         : _owner(owner), _slot(slot), _generation(generation) {}
 

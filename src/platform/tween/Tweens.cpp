@@ -49,30 +49,88 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
     } reset{*this};
 
     const auto count = static_cast<std::uint32_t>(_hot.size());
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Hot& h = _hot[i];
-        const float dt = (h.Bits & kUnscaled) != 0 ? unscaledDeltaTime : deltaTime;
+    for (std::uint32_t i = 0; i < count;) {
+        const Hot& h = _hot[i];
         if (h.State == TweenState::Running && (h.Bits & kSlow) == 0) {
-            // A running float field with nothing to call: advance in place unless a loop ends.
-            const float elapsed = h.Elapsed + dt;
-            if (elapsed < h.Duration) {
-                h.Elapsed = elapsed;
-                float t = elapsed / h.Duration;
-                if ((h.Bits & kYoyo) != 0 && (h.LoopsDone & 1) != 0)
-                    t = 1.0f - t;
-                *h.Field = h.From + (h.To - h.From) * EvaluateEase(h.Curve, t);
+            const std::uint32_t next = RunFast(h.Curve, i, count, deltaTime, unscaledDeltaTime);
+            if (next != i) {
+                i = next;
                 continue;
             }
+            // This one ends a loop: the general step below.
         } else if (!IsActiveState(h.State)) {
+            ++i;
             continue;
         }
-        Step(i, dt);
+        Step(i, (h.Bits & kUnscaled) != 0 ? unscaledDeltaTime : deltaTime);
+        ++i;
     }
     Sweep();
 }
 
 void Tweens::Step(World& world, float dt) {
     Update(dt, world.GetTime().unscaledDeltaTime());
+}
+
+template <Ease E>
+std::uint32_t Tweens::RunFast(std::uint32_t index, std::uint32_t count, float dt,
+                              float unscaledDt) {
+    // One ease per run, so the curve is inlined; a game's tweens mostly share one.
+    for (; index < count; ++index) {
+        Hot& h = _hot[index];
+        if (h.State != TweenState::Running || (h.Bits & kSlow) != 0 || h.Curve != E)
+            break;
+        const float elapsed = h.Elapsed + ((h.Bits & kUnscaled) != 0 ? unscaledDt : dt);
+        if (!(elapsed < h.Duration))
+            break;
+        h.Elapsed = elapsed;
+        float t = elapsed * h.InvDuration;
+        if ((h.Bits & kYoyo) != 0 && (h.LoopsDone & 1) != 0)
+            t = 1.0f - t;
+        *h.Field = h.From + (h.To - h.From) * EvaluateEase(E, t);
+    }
+    return index;
+}
+
+std::uint32_t Tweens::RunFast(Ease ease, std::uint32_t index, std::uint32_t count, float dt,
+                              float unscaledDt) {
+    switch (ease) {
+        case Ease::Linear:
+            return RunFast<Ease::Linear>(index, count, dt, unscaledDt);
+        case Ease::InQuad:
+            return RunFast<Ease::InQuad>(index, count, dt, unscaledDt);
+        case Ease::OutQuad:
+            return RunFast<Ease::OutQuad>(index, count, dt, unscaledDt);
+        case Ease::InOutQuad:
+            return RunFast<Ease::InOutQuad>(index, count, dt, unscaledDt);
+        case Ease::InCubic:
+            return RunFast<Ease::InCubic>(index, count, dt, unscaledDt);
+        case Ease::OutCubic:
+            return RunFast<Ease::OutCubic>(index, count, dt, unscaledDt);
+        case Ease::InOutCubic:
+            return RunFast<Ease::InOutCubic>(index, count, dt, unscaledDt);
+        case Ease::InSine:
+            return RunFast<Ease::InSine>(index, count, dt, unscaledDt);
+        case Ease::OutSine:
+            return RunFast<Ease::OutSine>(index, count, dt, unscaledDt);
+        case Ease::InOutSine:
+            return RunFast<Ease::InOutSine>(index, count, dt, unscaledDt);
+        case Ease::InBack:
+            return RunFast<Ease::InBack>(index, count, dt, unscaledDt);
+        case Ease::OutBack:
+            return RunFast<Ease::OutBack>(index, count, dt, unscaledDt);
+        case Ease::InOutBack:
+            return RunFast<Ease::InOutBack>(index, count, dt, unscaledDt);
+        case Ease::OutBounce:
+            return RunFast<Ease::OutBounce>(index, count, dt, unscaledDt);
+        case Ease::OutElastic:
+            return RunFast<Ease::OutElastic>(index, count, dt, unscaledDt);
+        case Ease::InExpo:
+            return RunFast<Ease::InExpo>(index, count, dt, unscaledDt);
+        case Ease::OutExpo:
+            return RunFast<Ease::OutExpo>(index, count, dt, unscaledDt);
+    }
+    return index;
 }
 
 int Tweens::Kill(const void* id, bool complete) {
@@ -195,6 +253,7 @@ Tween Tweens::Make(Kind kind, float duration, const void* id) {
 
     Hot h;
     h.Duration = NonNegative(duration);
+    h.InvDuration = h.Duration > 0.0f ? 1.0f / h.Duration : 0.0f;
     h.Slot = slot;
     h.Type = kind;
     h.Curve = _defaultEase;
@@ -230,7 +289,7 @@ Tweens::Hot* Tweens::HotOf(const Tween& tween) {
 
 void Tweens::Step(std::uint32_t index, float dt) {
     if (_hot[index].State == TweenState::Created) {
-        if (_hot[index].Delay <= 0.0f) {
+        if (_slots[_hot[index].Slot].Data->Delay <= 0.0f) {
             if (Begin(index))
                 Advance(index, dt);
             return;
@@ -238,13 +297,13 @@ void Tweens::Step(std::uint32_t index, float dt) {
         _hot[index].State = TweenState::Waiting;
     }
     if (_hot[index].State == TweenState::Waiting) {
-        Hot& h = _hot[index];
-        h.Delay -= dt;
-        if (h.Delay > 0.0f)
+        Extra& extra = *_slots[_hot[index].Slot].Data;
+        extra.Delay -= dt;
+        if (extra.Delay > 0.0f)
             return;
         // The part of this step past the delay already counts as tween time.
-        const float leftover = -h.Delay;
-        h.Delay = 0.0f;
+        const float leftover = -extra.Delay;
+        extra.Delay = 0.0f;
         if (Begin(index))
             Advance(index, leftover);
         return;
@@ -384,7 +443,7 @@ void Tweens::CompleteAt(std::uint32_t index) {
         extra.Started = true;
     }
     Hot& ready = _hot[index];
-    ready.Delay = 0.0f;
+    extra.Delay = 0.0f;
     ready.State = TweenState::Running;
     // An endless tween ends where its current loop would end.
     if (ready.Loops >= 0)

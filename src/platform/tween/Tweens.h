@@ -27,7 +27,7 @@ class World;
 class Transform;
 class RectTransform;
 class Image;
-class Text;
+class Graphic;
 class SpriteRenderer;
 class CanvasGroup;
 
@@ -108,12 +108,12 @@ public:
     /// Local position, rotation (Euler degrees) or scale shaken by `punch`: a damped
     /// oscillation of `vibrato` extra swings; `elasticity` 0..1 scales the swings past the
     /// start (0: between start and punch only). Ends at the start value.
-    Tween PunchPosition(Transform& target, const glm::vec3& punch, float duration,
-                        int vibrato = 10, float elasticity = 1.0f);
-    Tween PunchRotation(Transform& target, const glm::vec3& punch, float duration,
-                        int vibrato = 10, float elasticity = 1.0f);
-    Tween PunchScale(Transform& target, const glm::vec3& punch, float duration,
-                     int vibrato = 10, float elasticity = 1.0f);
+    Tween PunchPosition(Transform& target, const glm::vec3& punch, float duration, int vibrato = 10,
+                        float elasticity = 1.0f);
+    Tween PunchRotation(Transform& target, const glm::vec3& punch, float duration, int vibrato = 10,
+                        float elasticity = 1.0f);
+    Tween PunchScale(Transform& target, const glm::vec3& punch, float duration, int vibrato = 10,
+                     float elasticity = 1.0f);
 
     // --- interface factories (id: the component) ---
 
@@ -122,9 +122,8 @@ public:
     Tween AnchorPosY(RectTransform& target, float end, float duration);
     /// Fill amount of an image (0..1).
     Tween FillAmount(Image& target, float end, float duration);
-    /// Alpha of a colour, or of a canvas group.
-    Tween Fade(Image& target, float end, float duration);
-    Tween Fade(Text& target, float end, float duration);
+    /// Alpha of a colour (images and texts are graphics), or of a canvas group.
+    Tween Fade(Graphic& target, float end, float duration);
     Tween Fade(SpriteRenderer& target, float end, float duration);
     Tween Fade(CanvasGroup& target, float end, float duration);
 
@@ -150,12 +149,12 @@ private:
         float* Field = nullptr;  ///< FloatField target
         float Elapsed = 0.0f;    ///< seconds into the current loop
         float Duration = 0.0f;   ///< seconds per loop
-        float Delay = 0.0f;      ///< seconds of delay left
+        float InvDuration = 0.0f;  ///< 1 / Duration (0 for a zero duration)
         float From = 0.0f;       ///< float start value (captured at start)
         float To = 0.0f;
-        std::int32_t Loops = 1;       ///< plays in all, -1 forever
-        std::int32_t LoopsDone = 0;   ///< loops finished so far
-        std::uint32_t Slot = kNone;   ///< back index into `_slots`
+        std::int32_t Loops = 1;      ///< plays in all, -1 forever
+        std::int32_t LoopsDone = 0;  ///< loops finished so far
+        std::uint32_t Slot = kNone;  ///< back index into `_slots`
         TweenState State = TweenState::Created;
         Kind Type = Kind::FloatField;
         Ease Curve = Ease::OutQuad;
@@ -175,31 +174,32 @@ private:
     /// that it stays put while callbacks add tweens; reused with the slot.
     struct Extra {
         const void* Id = nullptr;
+        float Delay = 0.0f;  ///< seconds of delay left
         std::function<void()> OnStart;
         std::function<void()> OnUpdate;
         std::function<void()> OnComplete;
         std::function<float()> Getter;
         std::function<void(float)> Setter;
-        ObjectId Link;                   ///< ends the tween quietly once destroyed (none: no link)
+        ObjectId Link;                    ///< ends the tween quietly once destroyed (none: no link)
         const Ops* Operations = nullptr;  ///< Custom kinds
         void* Target = nullptr;           ///< the custom kind's target; valid while Link lives
         glm::vec3 From{0.0f};
         glm::vec3 To{0.0f};
-        glm::vec3 Amount{0.0f};           ///< punch vector; jump: (power, jumps, unused)
+        glm::vec3 Amount{0.0f};  ///< punch vector; jump: (power, jumps, unused)
         glm::quat FromRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::quat ToRotation{1.0f, 0.0f, 0.0f, 0.0f};
         float Elasticity = 1.0f;
         std::int32_t Vibrato = 0;
-        std::uint8_t Axis = 0;            ///< per-axis moves: 0 x, 1 y, 2 z
+        std::uint8_t Axis = 0;  ///< per-axis moves: 0 x, 1 y, 2 z
         RotateMode Mode = RotateMode::Fast;
-        bool Started = false;             ///< start value captured
+        bool Started = false;  ///< start value captured
 
         void Reset();
     };
 
     struct Slot {
         std::uint32_t Generation = 1;
-        std::uint32_t Dense = kNone;  ///< index into `_hot`, kNone when free
+        std::uint32_t Dense = kNone;           ///< index into `_hot`, kNone when free
         TweenState Last = TweenState::Killed;  ///< final state once removed
         std::unique_ptr<Extra> Data;
     };
@@ -208,11 +208,18 @@ private:
     /// A custom-kind tween writing `writes` (also its id), ended quietly once `target` dies.
     Tween MakeCustom(const Ops& ops, const Object& target, void* writes, float duration);
     Extra& ExtraOf(Tween tween);
+    static void SetPunch(Extra& extra, const glm::vec3& punch, int vibrato, float elasticity);
 
     /// Dense index of a live handle, kNone when stale.
     std::uint32_t Resolve(const Tween& tween) const;
     Hot* HotOf(const Tween& tween);
 
+    /// Advances consecutive running float fields of ease `E` that need nothing else, from
+    /// `index` on; returns the first index it did not advance.
+    template <Ease E>
+    std::uint32_t RunFast(std::uint32_t index, std::uint32_t count, float dt, float unscaledDt);
+    std::uint32_t RunFast(Ease ease, std::uint32_t index, std::uint32_t count, float dt,
+                          float unscaledDt);
     void Step(std::uint32_t index, float dt);
     /// Captures the start value and runs OnStart; false when the tween ended meanwhile.
     bool Begin(std::uint32_t index);

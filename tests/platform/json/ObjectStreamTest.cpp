@@ -107,6 +107,11 @@ TEST(ByteReader, ReadsWhatTheWriterWroteLittleEndian) {
     EXPECT_THROW(in.U8(), FormatError);
 }
 
+TEST(Crc32, MatchesTheStandardCheckValue) {
+    EXPECT_EQ(engine::serialization::Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(engine::serialization::Crc32(""), 0u);
+}
+
 TEST(Utf8, RefusesMalformedSequences) {
     EXPECT_TRUE(engine::serialization::IsValidUtf8("plain é € 𝄞"));
     for (const auto& bad :

@@ -66,6 +66,7 @@ public:
     const std::filesystem::path& DataPath() const { return DataFolder; }
 
 private:
+    bool _held = false;
     bool _fingerDown = false;
 };
 

@@ -1,0 +1,55 @@
+// Starts the session ping of the template's games: picks the development or production session
+// endpoint by the build, reads the installation identifier and sets a pinger going on the host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kits/basekit/devices/DeviceManager.h"
+#include "kits/eventkit/sessions/SessionPinger.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "template/LoggerSettings.h"
+
+namespace engine {
+struct DeploymentSettings;
+}
+
+namespace KOZ::PrototypeTemplate {
+
+/// The deployment settings a session needs.
+struct SessionSettings {
+    std::string SessionUrlProd;
+    std::string SessionUrlDev;
+    /// Application id the session endpoint knows the games by ("X-Server-App-Key").
+    std::string XAppId;
+    /// Lower-case word that opens "X-Sdk-Version".
+    std::string SdkClientWord;
+
+    static SessionSettings From(const engine::DeploymentSettings& deployment);
+};
+
+class Session {
+public:
+    /// Tag "Session", green.
+    static const LoggerSettings LogSettings;
+    /// Seconds between the end of one ping and the next.
+    static constexpr int DelayBetweenPing = 10;
+
+    /// `mono` runs the pings; the device manager must outlive the session.
+    Session(engine::Component& mono, const Kit::BaseKit::Devices::DeviceManager& deviceManager,
+            SessionSettings settings);
+
+    /// Reads the installation identifier, chooses the endpoint (development for development
+    /// builds and editor runs), starts a pinger and logs "Session starts pinging" (verbose).
+    void StartPing();
+
+private:
+    engine::Ref<engine::Component> _mono;
+    const Kit::BaseKit::Devices::DeviceManager* _deviceManager;
+    SessionSettings _settings;
+    // Kept only so that its life is clear; the pinging lasts as long as the host either way.
+    std::unique_ptr<Kit::EventKit::Sessions::SessionPinger> _pinger;
+};
+
+}  // namespace KOZ::PrototypeTemplate

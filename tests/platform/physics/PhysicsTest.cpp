@@ -1,0 +1,474 @@
+#include "platform/physics/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/core/testing/TestWorld.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace engine {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+/// Records the objects whose colliders began to touch this object.
+class ContactRecorder : public Component {
+public:
+    void OnTriggerEnter(Collider& other) override { Seen.push_back(other.GetGameObject().Name()); }
+    std::vector<std::string> Seen;
+};
+
+/// A scene with physics plugged in, stepped at 60 frames per second.
+class PhysicsTest : public ::testing::Test {
+protected:
+    Scene& GetScene() { return _world.GetScene(); }
+
+    GameObject& Make(const std::string& name, const glm::vec3& position,
+                     const glm::vec3& euler = {0, 0, 0}, const glm::vec3& scale = {1, 1, 1}) {
+        GameObject& o = GetScene().CreateGameObject(name);
+        o.GetTransform().SetPosition(position);
+        o.GetTransform().SetEulerAngles(euler);
+        o.GetTransform().SetLocalScale(scale);
+        return o;
+    }
+
+    BoxCollider& AddBox(GameObject& o, const glm::vec3& size = {1, 1, 1},
+                        const glm::vec3& center = {0, 0, 0}, bool trigger = false) {
+        auto& box = o.AddComponent<BoxCollider>();
+        box.SetSize(size);
+        box.SetCenter(center);
+        box.SetIsTrigger(trigger);
+        return box;
+    }
+
+    SphereCollider& AddSphere(GameObject& o, float radius, bool trigger = false) {
+        auto& sphere = o.AddComponent<SphereCollider>();
+        sphere.SetRadius(radius);
+        sphere.SetIsTrigger(trigger);
+        return sphere;
+    }
+
+    /// Name of the object the ray hits first, or "" for none.
+    std::string FirstHit(const glm::vec3& origin, const glm::vec3& direction,
+                         float maxDistance = kInf, RaycastSettings settings = {}) {
+        const auto hit = _physics.Raycast(origin, direction, maxDistance, settings);
+        return hit ? hit->GetGameObject().Name() : "";
+    }
+
+    testing::World _world;
+    Physics _physics{_world};
+};
+
+struct SceneRayCase {
+    std::string Name;
+    glm::vec3 Position;
+    glm::vec3 Euler;
+    glm::vec3 Scale;
+    bool Sphere;
+    glm::vec3 Size;  // box size, or radius in x
+    glm::vec3 Center;
+    glm::vec3 Origin;
+    glm::vec3 Direction;
+    float MaxDistance;
+    std::optional<float> Distance;
+};
+
+TEST_F(PhysicsTest, RaysMeetCollidersWhereTheirObjectsPlaceThem) {
+    const glm::vec3 one(1), none(0), fwd(0, 0, 1);
+    const std::vector<SceneRayCase> cases = {
+        {"box ahead", {0, 0, 10}, none, one, false, one, none, {0, 0, 0}, fwd, 20, 9.5f},
+        {"box missed beside", {0, 0, 10}, none, one, false, one, none, {0.6f, 0, 0}, fwd, 20, {}},
+        {"box scaled wide",
+         {0, 0, 10},
+         none,
+         {3, 1, 1},
+         false,
+         one,
+         none,
+         {1.2f, 0, 0},
+         fwd,
+         20,
+         9.5f},
+        {"box turned to its corner",
+         {0, 0, 10},
+         {0, 45, 0},
+         one,
+         false,
+         one,
+         none,
+         {0, 0, 0},
+         fwd,
+         20,
+         10 - std::sqrt(0.5f)},
+        {"box with centre offset",
+         {0, 0, 10},
+         none,
+         one,
+         false,
+         one,
+         {0, 0, 2},
+         {0, 0, 0},
+         fwd,
+         20,
+         11.5f},
+        {"offset turns with the object",
+         {0, 0, 10},
+         {0, 90, 0},
+         one,
+         false,
+         one,
+         {0, 0, 2},
+         {2, 0, 0},
+         fwd,
+         20,
+         9.5f},
+        {"box beyond reach", {0, 0, 10}, none, one, false, one, none, {0, 0, 0}, fwd, 9.4f, {}},
+        {"origin inside box",
+         {0, 0, 10},
+         none,
+         one,
+         false,
+         {4, 4, 4},
+         none,
+         {0, 0, 9},
+         fwd,
+         20,
+         {}},
+        {"sphere ahead", {0, 1, 10}, none, one, true, {2, 0, 0}, none, {0, 1, 0}, fwd, 20, 8.0f},
+        {"sphere scaled by its largest axis",
+         {0, 1, 10},
+         none,
+         {1, 3, 1},
+         true,
+         {1, 0, 0},
+         none,
+         {0, 1, 0},
+         fwd,
+         20,
+         7.0f},
+        {"origin inside sphere",
+         {0, 1, 10},
+         none,
+         one,
+         true,
+         {2, 0, 0},
+         none,
+         {0, 1, 9},
+         fwd,
+         20,
+         {}},
+        {"sideways ray", {3, 1, 10}, none, one, false, one, none, {0, 1, 10}, {1, 0, 0}, 10, 2.5f},
+    };
+    for (const SceneRayCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GameObject& o = Make(c.Name, c.Position, c.Euler, c.Scale);
+        if (c.Sphere) {
+            AddSphere(o, c.Size.x).SetCenter(c.Center);
+        } else {
+            AddBox(o, c.Size, c.Center);
+        }
+        const auto hit = _physics.Raycast(c.Origin, c.Direction, c.MaxDistance);
+        ASSERT_EQ(hit.has_value(), c.Distance.has_value());
+        if (hit) {
+            EXPECT_EQ(&hit->GetGameObject(), &o);
+            EXPECT_NEAR(hit->Distance, *c.Distance, 1e-4f);
+            const glm::vec3 expected = c.Origin + glm::normalize(c.Direction) * *c.Distance;
+            EXPECT_NEAR(glm::length(hit->Point - expected), 0.0f, 1e-4f);
+        }
+        GetScene().Destroy(o);
+        _world.Step();
+    }
+}
+
+TEST_F(PhysicsTest, RayReturnsTheNearestSolidAndPassesThroughTriggers) {
+    AddBox(Make("far", {0, 1, 15}));
+    AddBox(Make("near", {0, 1, 5}));
+    AddSphere(Make("middle", {0, 1, 10}), 1);
+    AddSphere(Make("sensor", {0, 1, 3}), 1, true);
+    GameObject& wall = Make("wall", {0, 1, 8});
+    AddBox(wall).SetIsTrigger(true);
+
+    const auto hit = _physics.Raycast({0, 1, 0}, {0, 0, 2}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->GetGameObject().Name(), "near");
+    EXPECT_NEAR(hit->Distance, 4.5f, 1e-5f);
+    EXPECT_NEAR(hit->Point.z, 4.5f, 1e-5f);
+    EXPECT_NEAR(hit->Normal.z, -1.0f, 1e-5f);
+
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, 20, {.HitTriggers = true}), "sensor");
+    EXPECT_EQ(FirstHit({0, 1, 20}, {0, 0, -1}), "far");
+    EXPECT_EQ(FirstHit({0, 1, 12.5f}, {0, 0, -1}), "middle");  // the trigger wall is skipped
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 0}), "");             // no direction, no hit
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, -1), "");
+    // A trigger made solid blocks rays at once.
+    wall.GetComponent<BoxCollider>()->SetIsTrigger(false);
+    EXPECT_EQ(FirstHit({0, 1, 12.5f}, {0, 0, -1}), "middle");
+    EXPECT_EQ(FirstHit({0, 1, 9.2f}, {0, 0, -1}), "wall");
+}
+
+TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveObjectsTakePart) {
+    GameObject& parent = Make("parent", {0, 0, 0});
+    GameObject& box = Make("box", {0, 1, 5});
+    box.GetTransform().SetParent(&parent.GetTransform());
+    BoxCollider& collider = AddBox(box);
+    ASSERT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "box");
+
+    collider.SetEnabled(false);
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "");
+    collider.SetEnabled(true);
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "box");
+    box.SetActive(false);
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "");
+    box.SetActive(true);
+    parent.SetActive(false);
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "");
+    EXPECT_EQ(_physics.ColliderCount(), 0u);
+    parent.SetActive(true);
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "box");
+}
+
+TEST_F(PhysicsTest, DestroyedObjectsLeaveAtTheEndOfTheFrame) {
+    GameObject& box = Make("box", {0, 1, 5});
+    AddBox(box);
+    AddBox(Make("behind", {0, 1, 9}));
+    GetScene().Destroy(box);
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "box");  // still there until stage 8
+    _world.Step();
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}), "behind");
+    EXPECT_EQ(_physics.ColliderCount(), 1u);
+}
+
+TEST_F(PhysicsTest, VolumesFollowTheirObjectsAtEachStep) {
+    GameObject& box = Make("box", {0, 1, 5});
+    AddBox(box);
+    box.GetTransform().SetPosition({0, 1, 50});
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, 10), "box");  // not synced yet
+    _world.Step();
+    EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, 10), "");
+    EXPECT_EQ(FirstHit({0, 1, 45}, {0, 0, 1}, 10), "box");
+    box.GetTransform().SetPosition({0, 1, 100});
+    _physics.SyncTransforms();
+    EXPECT_EQ(FirstHit({0, 1, 95}, {0, 0, 1}, 10), "box");
+    // A volume that has been still for a while rejoins the sorted set and is still found.
+    _world.StepFrames(BroadPhase::kSettleSteps + 5);
+    EXPECT_EQ(FirstHit({0, 1, 95}, {0, 0, 1}, 10), "box");
+    EXPECT_EQ(FirstHit({0, 1, 105}, {0, 0, -1}, 10), "box");
+}
+
+TEST_F(PhysicsTest, TriggerContactBeginsOncePerPairAndAgainAfterSeparation) {
+    GameObject& player = Make("player", {0, 1, 0});
+    AddBox(player);
+    auto& playerSeen = player.AddComponent<ContactRecorder>().Seen;
+    GameObject& pickup = Make("pickup", {0, 1, 5});
+    AddSphere(pickup, 0.5f, true);
+    auto& pickupSeen = pickup.AddComponent<ContactRecorder>().Seen;
+
+    _world.Step();
+    EXPECT_TRUE(playerSeen.empty());
+    player.GetTransform().SetPosition({0, 1, 4.2f});
+    _world.Step();
+    EXPECT_EQ(playerSeen, std::vector<std::string>{"pickup"});
+    EXPECT_EQ(pickupSeen, std::vector<std::string>{"player"});
+    EXPECT_EQ(_physics.ContactCount(), 1u);
+
+    player.GetTransform().SetPosition({0, 1, 5.3f});  // still touching
+    _world.StepFrames(3);
+    EXPECT_EQ(playerSeen.size(), 1u);
+
+    player.GetTransform().SetPosition({0, 1, 8});
+    _world.Step();
+    EXPECT_EQ(_physics.ContactCount(), 0u);
+    player.GetTransform().SetPosition({0, 1, 5});
+    _world.Step();
+    EXPECT_EQ(playerSeen, (std::vector<std::string>{"pickup", "pickup"}));
+    EXPECT_EQ(pickupSeen, (std::vector<std::string>{"player", "player"}));
+
+    // Switching a collider off ends its contacts; switching it on over the volume begins anew.
+    pickup.GetComponent<SphereCollider>()->SetEnabled(false);
+    _world.Step();
+    pickup.GetComponent<SphereCollider>()->SetEnabled(true);
+    _world.Step();
+    EXPECT_EQ(playerSeen.size(), 3u);
+    // An inactive object takes no part.
+    pickup.SetActive(false);
+    player.GetTransform().SetPosition({0, 1, 20});
+    _world.Step();
+    player.GetTransform().SetPosition({0, 1, 5});
+    _world.Step();
+    EXPECT_EQ(playerSeen.size(), 3u);
+}
+
+TEST_F(PhysicsTest, OnlyPairsWithATriggerReportContacts) {
+    GameObject& a = Make("a", {0, 1, 0});
+    AddBox(a, {2, 2, 2});
+    auto& aSeen = a.AddComponent<ContactRecorder>().Seen;
+    GameObject& b = Make("b", {0, 1, 1});
+    AddBox(b, {2, 2, 2});
+    auto& bSeen = b.AddComponent<ContactRecorder>().Seen;
+    GameObject& zone = Make("zone", {0, 1, 0.5f});
+    AddSphere(zone, 1, true);
+    auto& zoneSeen = zone.AddComponent<ContactRecorder>().Seen;
+    GameObject& sensor = Make("sensor", {0.5f, 1, 0.5f});
+    AddSphere(sensor, 1, true);
+    // A second volume on the same object never touches its sibling.
+    AddBox(sensor, {1, 1, 1}, {0, 0, 0}, false);
+
+    _world.Step();
+    EXPECT_EQ(aSeen, (std::vector<std::string>{"zone", "sensor"}));
+    EXPECT_EQ(bSeen, (std::vector<std::string>{"zone", "sensor"}));
+    // zone meets a, b and both volumes of sensor; the two solids a and b do not report.
+    EXPECT_EQ(zoneSeen.size(), 4u);
+    EXPECT_EQ(std::count(zoneSeen.begin(), zoneSeen.end(), "sensor"), 2);
+}
+
+TEST_F(PhysicsTest, ContactsAreCollectedBeforeAnyIsSent) {
+    // When the player touches the first pickup, its handler carries it away; the contact with
+    // the second pickup, found in the same step, is still sent.
+    class Teleporter : public Component {
+    public:
+        void OnTriggerEnter(Collider& other) override {
+            Seen.push_back(other.GetGameObject().Name());
+            GetTransform().SetPosition({0, 1, 100});
+        }
+        std::vector<std::string> Seen;
+    };
+    GameObject& player = Make("player", {0, 1, 50});
+    AddBox(player);
+    auto& teleporter = player.AddComponent<Teleporter>();
+    AddSphere(Make("first", {0, 1, 0}), 1, true);
+    AddSphere(Make("second", {0.5f, 1, 0}), 1, true);
+    _world.Step();
+    player.GetTransform().SetPosition({0, 1, 0.2f});
+    _world.Step();
+    EXPECT_EQ(teleporter.Seen, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(PhysicsTest, CollidersOfOneBodyDoNotTouchEachOther) {
+    GameObject& enemy = Make("enemy", {0, 0, 10});
+    auto& body = enemy.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    AddBox(enemy, {1, 2, 1}, {0, 1, 0});
+    auto& enemySeen = enemy.AddComponent<ContactRecorder>().Seen;
+    GameObject& killRange = GetScene().CreateGameObject("killRange", &enemy.GetTransform());
+    AddSphere(killRange, 1.5f, true);
+    auto& rangeSeen = killRange.AddComponent<ContactRecorder>().Seen;
+
+    _world.StepFrames(2);
+    EXPECT_TRUE(enemySeen.empty());
+    EXPECT_TRUE(rangeSeen.empty());
+
+    GameObject& player = Make("player", {0, 1, 8.8f});
+    AddBox(player);
+    _world.Step();
+    EXPECT_EQ(rangeSeen, std::vector<std::string>{"player"});
+    EXPECT_TRUE(enemySeen.empty());  // its own box is solid, and so is the player's
+}
+
+TEST_F(PhysicsTest, DynamicBodyFallsAndRestsOnTheGround) {
+    GameObject& crate = Make("crate", {0, 5, 0});
+    AddBox(crate, {1, 1, 1}, {0, 0.5f, 0});
+    auto& body = crate.AddComponent<Rigidbody>();
+    GameObject& marker = Make("marker", {3, 2, 0});  // no collider: rests on its position
+    auto& markerBody = marker.AddComponent<Rigidbody>();
+
+    _world.StepFor(0.5f);
+    // Free fall of half a second: about 5 - g t² / 2.
+    EXPECT_NEAR(crate.GetTransform().Position().y, 5.0f - 0.5f * 9.81f * 0.25f, 0.1f);
+    EXPECT_LT(body.Velocity().y, -4.5f);
+    EXPECT_FALSE(body.IsGrounded());
+
+    _world.StepFor(2.0f);
+    EXPECT_NEAR(crate.GetTransform().Position().y, 0.0f, 1e-4f);
+    EXPECT_EQ(body.Velocity(), glm::vec3(0.0f));
+    EXPECT_TRUE(body.IsGrounded());
+    EXPECT_NEAR(marker.GetTransform().Position().y, 0.0f, 1e-4f);
+    EXPECT_TRUE(markerBody.IsGrounded());
+    // Its volume came down with it.
+    EXPECT_EQ(FirstHit({0, 0.5f, -5}, {0, 0, 1}), "crate");
+}
+
+TEST_F(PhysicsTest, ImpulsesChangeVelocityByTheirMass) {
+    GameObject& crate = Make("crate", {0, 0, 0});
+    AddBox(crate, {1, 1, 1}, {0, 0.5f, 0});
+    auto& body = crate.AddComponent<Rigidbody>();
+    body.SetMass(2);
+    body.AddForce({0, 4, 10});
+    EXPECT_EQ(body.Velocity(), glm::vec3(0, 2, 5));
+
+    // Up, down again, then sliding to a stop by friction.
+    _world.Step();
+    EXPECT_GT(crate.GetTransform().Position().y, 0.0f);
+    _world.StepFor(4);
+    const glm::vec3 rest = crate.GetTransform().Position();
+    EXPECT_NEAR(rest.y, 0.0f, 1e-4f);
+    EXPECT_EQ(body.Velocity(), glm::vec3(0.0f));
+    EXPECT_GT(rest.z, 2.0f + 1.0f);  // the flight itself covers about 2 units
+    EXPECT_LT(rest.z, 2.0f + 3.0f);
+
+    EXPECT_THROW(body.SetMass(0), std::out_of_range);
+    EXPECT_THROW(body.SetMass(-1), std::out_of_range);
+}
+
+TEST_F(PhysicsTest, KinematicBodiesIgnoreGravityAndImpulses) {
+    GameObject& player = Make("player", {2, 3, 0});
+    auto& body = player.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    body.AddForce({0, 0, 10});
+    _world.StepFor(1);
+    EXPECT_EQ(player.GetTransform().Position(), glm::vec3(2, 3, 0));
+
+    // Released and knocked back, then made kinematic again: it stops where it is.
+    body.SetIsKinematic(false);
+    body.AddForce({0, 5, -5});
+    _world.StepFor(0.2f);
+    const glm::vec3 stopped = player.GetTransform().Position();
+    body.SetIsKinematic(true);
+    EXPECT_EQ(body.Velocity(), glm::vec3(0.0f));
+    _world.StepFor(0.5f);
+    EXPECT_EQ(player.GetTransform().Position(), stopped);
+}
+
+TEST_F(PhysicsTest, FallingBodyEntersATriggerOnTheGround) {
+    GameObject& loot = Make("loot", {0, 3, 0});
+    AddSphere(loot, 0.3f);
+    loot.AddComponent<Rigidbody>();
+    GameObject& pad = Make("pad", {0, 0.25f, 0});
+    AddBox(pad, {2, 0.5f, 2}, {0, 0, 0}, true);
+    auto& padSeen = pad.AddComponent<ContactRecorder>().Seen;
+    _world.StepFor(2);
+    EXPECT_EQ(padSeen, std::vector<std::string>{"loot"});
+}
+
+TEST(PhysicsStageTest, PlugsIntoTheWorldAndAdoptsExistingColliders) {
+    testing::World world;
+    EXPECT_EQ(Physics::Find(world), nullptr);
+    EXPECT_THROW(Physics::Of(world), std::logic_error);
+    GameObject& box = world.GetScene().CreateGameObject("box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    auto& collider = box.AddComponent<BoxCollider>();
+    EXPECT_FALSE(collider.IsInPhysics());
+    world.Step();  // no physics stage: nothing happens, nothing breaks
+    {
+        Physics physics(world);
+        EXPECT_EQ(&Physics::Of(collider), &physics);
+        ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}).has_value());
+        EXPECT_TRUE(collider.IsInPhysics());
+    }
+    EXPECT_EQ(Physics::Find(world), nullptr);
+    EXPECT_FALSE(collider.IsInPhysics());
+    collider.SetEnabled(false);  // no stage to leave: fine
+    world.Step();
+}
+
+}  // namespace
+}  // namespace engine

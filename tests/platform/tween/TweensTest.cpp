@@ -1,0 +1,397 @@
+#include "platform/tween/Tweens.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace {
+
+using engine::Ease;
+using engine::LoopType;
+using engine::Tween;
+using engine::TweenState;
+
+/// A scheduler and a float to tween, with counters for the callbacks of one tween.
+class TweensTest : public ::testing::Test {
+protected:
+    engine::CapturingLog log;
+    engine::Tweens tweens{&log};
+    float value = 0.0f;
+    int starts = 0;
+    int updates = 0;
+    int completes = 0;
+
+    /// A linear 0 -> 10 tween of `value` over one second with counting callbacks.
+    Tween Counted(float duration = 1.0f) {
+        return tweens.To(value, 10.0f, duration)
+            .SetEase(Ease::Linear)
+            .OnStart([this] { ++starts; })
+            .OnUpdate([this] { ++updates; })
+            .OnComplete([this] { ++completes; });
+    }
+
+    void Steps(int count, float dt) {
+        for (int i = 0; i < count; ++i)
+            tweens.Update(dt);
+    }
+};
+
+TEST_F(TweensTest, DefaultEaseIsOutQuadAndTheEndIsExact) {
+    value = 0.1f;
+    Tween t = tweens.To(value, 0.3f, 1.0f);
+    tweens.Update(0.5f);
+    EXPECT_NEAR(value, 0.1f + 0.2f * 0.75f, 1e-6f);
+    EXPECT_EQ(t.State(), TweenState::Running);
+    tweens.Update(0.5f);
+    EXPECT_EQ(value, 0.3f);
+    EXPECT_EQ(t.State(), TweenState::Done);
+    EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweensTest, CallbacksRunInOrderStartOnceUpdateEachStepCompleteOnce) {
+    std::vector<std::string> calls;
+    tweens.To(value, 10.0f, 1.0f)
+        .OnStart([&] { calls.push_back("start " + std::to_string(value)); })
+        .OnUpdate([&] { calls.push_back("update"); })
+        .OnComplete([&] { calls.push_back("complete " + std::to_string(value)); });
+    Steps(5, 0.25f);
+    const std::vector<std::string> expected = {"start 0.000000", "update", "update",
+                                               "update",         "update", "complete 10.000000"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(TweensTest, StartValueIsTakenWhenTheDelayEndsAndLeftoverTimeCounts) {
+    Tween t = Counted().SetDelay(0.5f);
+    tweens.Update(0.3f);
+    EXPECT_EQ(t.State(), TweenState::Waiting);
+    EXPECT_EQ(starts, 0);
+    value = 4.0f;          // changed while the tween waits: this is where it starts from
+    tweens.Update(0.45f);  // 0.2 s of delay left, 0.25 s of tween time
+    EXPECT_EQ(starts, 1);
+    EXPECT_NEAR(value, 4.0f + 6.0f * 0.25f, 1e-5f);
+    tweens.Update(0.75f);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completes, 1);
+}
+
+TEST_F(TweensTest, LoopsCarryTheTimePastEachEndIntoTheNextLoop) {
+    struct Case {
+        const char* name;
+        int loops;
+        LoopType type;
+        Ease ease;
+        std::vector<float> steps;
+        std::vector<float> values;  ///< value after each step
+        bool done;
+    };
+    const Case cases[] = {
+        {"restart",
+         3,
+         LoopType::Restart,
+         Ease::Linear,
+         {0.4f, 0.4f, 0.4f, 1.6f, 0.4f},
+         {4.0f, 8.0f, 2.0f, 8.0f, 10.0f},
+         true},
+        {"yoyo", 2, LoopType::Yoyo, Ease::Linear, {0.4f, 0.8f, 0.7f}, {4.0f, 8.0f, 1.0f}, false},
+        {"yoyo ends at start",
+         2,
+         LoopType::Yoyo,
+         Ease::Linear,
+         {0.4f, 0.8f, 0.9f},
+         {4.0f, 8.0f, 0.0f},
+         true},
+        // Backward loops mirror the curve in time: OutQuad at 1 - 0.25.
+        {"yoyo eased", 3, LoopType::Yoyo, Ease::OutQuad, {1.25f, 1.0f}, {9.375f, 4.375f}, false},
+        {"one step over several loops", 4, LoopType::Restart, Ease::Linear, {2.5f}, {5.0f}, false},
+        {"one step past every loop", 4, LoopType::Restart, Ease::Linear, {9.0f}, {10.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Tweens local;
+        float v = 0.0f;
+        int done = 0;
+        Tween t =
+            local.To(v, 10.0f, 1.0f).SetEase(c.ease).SetLoops(c.loops, c.type).OnComplete([&] {
+                ++done;
+            });
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            local.Update(c.steps[i]);
+            EXPECT_NEAR(v, c.values[i], 1e-4f) << "after step " << i;
+        }
+        EXPECT_EQ(done, c.done ? 1 : 0);
+        EXPECT_EQ(t.IsActive(), !c.done);
+    }
+}
+
+TEST_F(TweensTest, EndlessLoopsNeverComplete) {
+    Counted().SetLoops(-1, LoopType::Yoyo);
+    Steps(401, 0.25f);  // 100.25 s: loop 100 is forward again
+    EXPECT_NEAR(value, 2.5f, 1e-3f);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(updates, 401);
+    EXPECT_EQ(tweens.ActiveCount(), 1);
+}
+
+TEST_F(TweensTest, KillStopsWhereItIsWithoutCallbacks) {
+    Tween t = Counted();
+    tweens.Update(0.3f);
+    const int updatesBefore = updates;
+    EXPECT_EQ(tweens.Kill(&value), 1);
+    EXPECT_EQ(t.State(), TweenState::Killed);
+    Steps(3, 0.5f);
+    EXPECT_NEAR(value, 3.0f, 1e-5f);
+    EXPECT_EQ(updates, updatesBefore);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(tweens.Kill(&value), 0);  // nothing left with that id
+    EXPECT_EQ(tweens.Size(), 0u);       // removed after the walk
+}
+
+TEST_F(TweensTest, KillWithCompleteJumpsToTheEndAndCompletesOnce) {
+    Counted();
+    tweens.Update(0.3f);
+    EXPECT_EQ(tweens.Kill(&value, true), 1);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completes, 1);
+    Steps(2, 0.5f);
+    EXPECT_EQ(completes, 1);
+}
+
+TEST_F(TweensTest, CompleteJumpsToTheEndAndCallsOnCompleteOnce) {
+    struct Case {
+        const char* name;
+        int loops;
+        LoopType type;
+        float delay;
+        float firstStep;
+        float end;  ///< where completing leaves the value
+    };
+    const Case cases[] = {
+        {"running", 1, LoopType::Restart, 0.0f, 0.3f, 10.0f},
+        {"still in its delay: start taken now", 1, LoopType::Restart, 5.0f, 0.3f, 10.0f},
+        {"never stepped", 1, LoopType::Restart, 0.0f, 0.0f, 10.0f},
+        {"yoyo of two loops ends at its start", 2, LoopType::Yoyo, 0.0f, 0.3f, 2.0f},
+        {"endless: the end of the current loop", -1, LoopType::Yoyo, 0.0f, 1.3f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Tweens local;
+        float v = 2.0f;
+        int done = 0;
+        int started = 0;
+        Tween t = local.To(v, 10.0f, 1.0f)
+                      .SetLoops(c.loops, c.type)
+                      .SetDelay(c.delay)
+                      .OnStart([&] { ++started; })
+                      .OnComplete([&] { ++done; });
+        if (c.firstStep > 0.0f)
+            local.Update(c.firstStep);
+        EXPECT_EQ(local.Complete(&v), 1);
+        EXPECT_EQ(v, c.end);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(t.State(), TweenState::Done);
+        EXPECT_EQ(local.Complete(&v), 0);
+        local.Update(1.0f);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(v, c.end);
+        EXPECT_LE(started, 1);
+    }
+}
+
+TEST_F(TweensTest, IdDefaultsToTheTargetAndSetIdReplacesIt) {
+    float other = 0.0f;
+    int group = 0;
+    tweens.To(value, 1.0f, 1.0f);
+    tweens.To(other, 1.0f, 1.0f).SetId(&group);
+    tweens.To([] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);  // no target, no id
+
+    EXPECT_EQ(tweens.ActiveCount(&value), 1);
+    EXPECT_EQ(tweens.Kill(&other), 0);  // its id is the group now
+    EXPECT_EQ(tweens.Kill(nullptr), 0);
+    EXPECT_EQ(tweens.Kill(&group), 1);
+    EXPECT_EQ(tweens.Kill(&value), 1);
+    EXPECT_EQ(tweens.ActiveCount(), 1);
+}
+
+TEST_F(TweensTest, CallbacksMayKillTheirOwnAndOtherTweens) {
+    float second = 0.0f;
+    int secondUpdates = 0;
+    int group = 0;
+    tweens.To(value, 10.0f, 1.0f).SetId(&group).OnUpdate([&] {
+        if (value > 2.0f)
+            tweens.Kill(&group);  // itself and the one behind it, mid-walk
+    });
+    tweens.To(second, 10.0f, 1.0f).SetId(&group).OnUpdate([&] { ++secondUpdates; });
+    tweens.Update(0.1f);
+    EXPECT_EQ(secondUpdates, 1);
+    tweens.Update(0.2f);  // first passes 2 and kills both before the second steps
+    EXPECT_EQ(secondUpdates, 1);
+    EXPECT_EQ(tweens.ActiveCount(), 0);
+    EXPECT_EQ(tweens.Size(), 0u);
+}
+
+TEST_F(TweensTest, KillingItselfInOnUpdateOfTheLastStepSkipsCompletion) {
+    Tween t;
+    t = Counted().OnUpdate([&] { t.Kill(); });
+    tweens.Update(2.0f);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(t.State(), TweenState::Killed);
+}
+
+TEST_F(TweensTest, TweensMadeInCallbacksStartNextFrameAndSurviveListGrowth) {
+    // Each update makes many tweens, so the list reallocates while the callback runs.
+    std::vector<std::unique_ptr<float>> fields;
+    tweens.To(value, 10.0f, 1.0f).SetEase(Ease::Linear).OnUpdate([&] {
+        for (int i = 0; i < 200; ++i) {
+            fields.push_back(std::make_unique<float>(0.0f));
+            tweens.To(*fields.back(), 1.0f, 0.5f).SetEase(Ease::Linear);
+        }
+    });
+    tweens.Update(0.25f);
+    EXPECT_EQ(value, 2.5f);
+    EXPECT_EQ(*fields.front(), 0.0f);  // not stepped in the frame it was made
+    tweens.Update(0.25f);
+    EXPECT_EQ(value, 5.0f);
+    EXPECT_EQ(*fields.front(), 0.5f);
+    EXPECT_EQ(*fields.back(), 0.0f);
+    EXPECT_EQ(tweens.ActiveCount(), 401);
+}
+
+TEST_F(TweensTest, ChainedCompletionIsNotCompletedByTheSameCall) {
+    // Each completion starts the next leg with the same id, as walk cycles do.
+    int group = 0;
+    int legs = 0;
+    std::function<void()> next = [&] {
+        ++legs;
+        tweens.To(value, static_cast<float>(legs) * 10.0f, 1.0f).SetId(&group).OnComplete(next);
+    };
+    next();
+    EXPECT_EQ(tweens.Complete(&group), 1);
+    EXPECT_EQ(legs, 2);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(tweens.ActiveCount(&group), 1);
+}
+
+TEST_F(TweensTest, LaterTweensOfOneFieldWriteLastEvenInReusedSlots) {
+    float field = 0.0f;
+    tweens.To(field, 100.0f, 1.0f).SetId(&value);
+    tweens.To(field, 100.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.Kill(&value);
+    tweens.Update(0.1f);  // frees the first slot; the field is at 10
+    // The newest tween takes the freed slot but still runs after the older one: it starts
+    // from the older one's value of this frame (60) and halves the way to -100.
+    tweens.To(field, -100.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.Update(0.5f);
+    EXPECT_NEAR(field, -20.0f, 1e-4f);
+}
+
+TEST_F(TweensTest, ZeroDurationEndsOnTheFirstStepAndEndlessOnesDoNotHang) {
+    Tween once = Counted(0.0f);
+    float spin = 0.0f;
+    Tween endless = tweens.To(spin, 1.0f, 0.0f).SetLoops(-1);
+    tweens.Update(0.016f);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(once.IsActive());
+    EXPECT_TRUE(endless.IsActive());
+}
+
+TEST_F(TweensTest, UnscaledTweensUseRealTime) {
+    float real = 0.0f;
+    tweens.To(value, 10.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.To(real, 10.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
+    tweens.Update(0.0f, 0.5f);  // game time paused
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(real, 5.0f);
+}
+
+// Objects that a tween can be linked to; destroying one ends its tweens without a sound.
+struct Owner : engine::Object {
+    float Field = 0.0f;
+};
+
+TEST_F(TweensTest, LinkedTweenEndsQuietlyWhenItsOwnerIsDestroyed) {
+    auto owner = std::make_unique<Owner>();
+    float mirror = 0.0f;
+    Tween t = tweens.To(owner->Field, 10.0f, 1.0f)
+                  .SetEase(Ease::Linear)
+                  .SetLink(*owner)
+                  .OnUpdate([&] { ++updates; })
+                  .OnComplete([&] { ++completes; });
+    Tween access = tweens.To([&] { return mirror; }, [&](float v) { mirror = v; }, 5.0f, 1.0f)
+                       .SetLink(*owner)
+                       .OnComplete([&] { ++completes; });
+    tweens.Update(0.5f);
+    EXPECT_EQ(owner->Field, 5.0f);
+    owner.reset();
+    const float mirrorBefore = mirror;
+    tweens.Update(0.5f);
+    EXPECT_EQ(t.State(), TweenState::Killed);
+    EXPECT_EQ(access.State(), TweenState::Killed);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(mirror, mirrorBefore);
+    EXPECT_EQ(tweens.ActiveCount(), 0);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(TweensTest, AThrowingCallbackIsLoggedAndEndsOnlyItsTween) {
+    float other = 0.0f;
+    Tween bad = tweens.To(value, 10.0f, 1.0f).OnUpdate([] { throw std::runtime_error("boom"); });
+    Tween good = tweens.To(other, 10.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.Update(0.5f);
+    EXPECT_EQ(bad.State(), TweenState::Killed);
+    EXPECT_TRUE(log.Contains("boom", engine::LogType::Error));
+    EXPECT_EQ(other, 5.0f);
+    EXPECT_TRUE(good.IsActive());
+    tweens.Update(0.5f);
+    EXPECT_EQ(other, 10.0f);
+}
+
+TEST_F(TweensTest, GetterIsReadOnceAtStartAndSetterReceivesEveryValue) {
+    int reads = 0;
+    std::vector<float> written;
+    tweens
+        .To(
+            [&] {
+                ++reads;
+                return 2.0f;
+            },
+            [&](float v) { written.push_back(v); }, 4.0f, 1.0f)
+        .SetEase(Ease::Linear)
+        .SetDelay(0.5f);
+    Steps(4, 0.5f);
+    EXPECT_EQ(reads, 1);
+    const std::vector<float> expected = {2.0f, 3.0f, 4.0f};
+    EXPECT_EQ(written, expected);
+    EXPECT_THROW(tweens.To(
+                     nullptr, [](float) {}, 1.0f, 1.0f),
+                 std::invalid_argument);
+}
+
+TEST_F(TweensTest, StaleHandlesIgnoreSettingsAndKeepTheirFinalState) {
+    Tween first = Counted(0.5f);
+    tweens.Update(1.0f);
+    EXPECT_EQ(first.State(), TweenState::Done);
+    float reuse = 0.0f;
+    Tween second = tweens.To(reuse, 1.0f, 1.0f);  // takes the freed slot
+    first.SetDelay(9.0f).SetEase(Ease::InExpo).Kill();
+    EXPECT_TRUE(second.IsActive());
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_EQ(Tween().State(), TweenState::Killed);
+}
+
+TEST_F(TweensTest, UpdateFromInsideACallbackIsRefused) {
+    Counted().OnUpdate([&] { tweens.Update(0.1f); });
+    tweens.Update(0.1f);
+    EXPECT_TRUE(log.Contains("inside a tween callback", engine::LogType::Error));
+}
+
+}  // namespace
