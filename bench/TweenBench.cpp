@@ -51,21 +51,21 @@ struct PlainSet {
     std::vector<float> elapsed = std::vector<float>(kCount, 0.0f);
     std::vector<float> duration = std::vector<float>(kCount);
     std::vector<float> out = std::vector<float>(kCount, 0.0f);
-    engine::Ease ease = kEase;
 
     PlainSet() {
         for (int i = 0; i < kCount; ++i) {
             to[i] = static_cast<float>(i % 100);
             duration[i] = DurationOf(i);
         }
-        benchmark::DoNotOptimize(ease);  // read at run time, as a tween's ease is
     }
     void Frame() {
         for (int i = 0; i < kCount; ++i) {
             const float e = elapsed[i] + kDt;
             elapsed[i] = e;
             const float t = e < duration[i] ? e / duration[i] : 1.0f;
-            out[i] = from[i] + (to[i] - from[i]) * engine::EvaluateEase(ease, t);
+            // The ease is a compile-time constant here, so the curve is inlined: the strictest
+            // peer for tweens, whose ease is chosen at run time.
+            out[i] = from[i] + (to[i] - from[i]) * engine::EvaluateEase(kEase, t);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

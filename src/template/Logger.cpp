@@ -5,6 +5,7 @@
 
 #include "kits/basekit/utils/Precondition.h"
 #include "platform/core/Log.h"
+#include "platform/core/StaticState.h"
 #include "template/LoggerPrefs.h"
 
 namespace KOZ::PrototypeTemplate {
@@ -12,6 +13,10 @@ namespace KOZ::PrototypeTemplate {
 namespace {
 
 engine::ILog* g_platformLog = nullptr;
+
+// The tag list and the log sink are process-wide; tests and world teardown put them back.
+const bool g_registered = engine::StaticState::Register("KOZ::PrototypeTemplate::Logger",
+                                                        [] { Logger::ResetForTests(); });
 
 engine::ILog& DefaultLog() {
     static engine::StdErrLog log;

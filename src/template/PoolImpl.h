@@ -69,8 +69,17 @@ public:
         _pool.Clear();
         _picked.clear();
         _isInit = true;
-        for (int i = 0; i < _numberToInstantiate; ++i)
-            PutBack(MakeInstance());
+        try {
+            for (int i = 0; i < _numberToInstantiate; ++i)
+                PutBack(MakeInstance());
+        } catch (...) {
+            // A prefab that cannot be pooled leaves no half-built holders behind.
+            scene.Destroy(poolParent);
+            _pool.Clear();
+            _picked.clear();
+            _isInit = false;
+            throw;
+        }
     }
 
     T& Pick() override {

@@ -31,7 +31,8 @@ public:
                     found = true;
                 }
             }
-            if (!found) return false;
+            if (!found)
+                return false;
         }
         return p.x >= _min.x && p.x <= _max.x && p.y >= _min.y && p.y <= _max.y;
     }

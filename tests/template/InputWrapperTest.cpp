@@ -39,19 +39,34 @@ TEST_F(InputFixture, MouseAndTouchPhasesGiveStartTouchingAndEnd) {
     const auto none = [](engine::testing::World&) {};
     const std::vector<PhaseCase> cases = {
         {"mouse",
-         {{[](auto& w) { w.Press({300, 400}); }, true, true, false},
-          {[](auto& w) { w.Hold({320, 400}); }, false, true, false},
+         {{[](auto& w) {
+               w.Press({300, 400});
+           },
+           true, true, false},
+          {[](auto& w) {
+               w.Hold({320, 400});
+           },
+           false, true, false},
           {[](auto& w) { w.Release(); }, false, false, true},
           {none, false, false, false}}},
         {"touch",
-         {{[](auto& w) { w.InputScript().TouchDown(4, {300, 400}); }, true, true, false},
-          {[](auto& w) { w.InputScript().TouchMove(4, {330, 400}); }, false, true, false},
+         {{[](auto& w) {
+               w.InputScript().TouchDown(4, {300, 400});
+           },
+           true, true, false},
+          {[](auto& w) {
+               w.InputScript().TouchMove(4, {330, 400});
+           },
+           false, true, false},
           {none, false, true, false},
           {[](auto& w) { w.InputScript().TouchUp(4); }, false, false, true},
           {none, false, false, false}}},
         // The system cancelling a touch is not an end; the cancelled frame counts as touching.
         {"cancelled touch",
-         {{[](auto& w) { w.InputScript().TouchDown(0, {300, 400}); }, true, true, false},
+         {{[](auto& w) {
+               w.InputScript().TouchDown(0, {300, 400});
+           },
+           true, true, false},
           {[](auto& w) { w.InputScript().TouchCancel(0); }, false, true, false},
           {none, false, false, false}}},
     };

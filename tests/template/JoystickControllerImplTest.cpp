@@ -89,7 +89,8 @@ TEST_F(JoystickTest, TouchBegunOnTheInterfaceDrivesNothing) {
 
 TEST(JoystickWithoutScreenTest, DefaultRadiusNeedsTheScreen) {
     engine::testing::World world;
-    auto& host = world.GetScene().CreateGameObject("Host").AddComponent<quorvane_test::RoutineHost>();
+    auto& host =
+        world.GetScene().CreateGameObject("Host").AddComponent<quorvane_test::RoutineHost>();
     EXPECT_THROW(JoystickControllerImpl{host}, std::logic_error);
     JoystickControllerImpl withRadius(host, 50.0f);
     EXPECT_FLOAT_EQ(withRadius.Radius(), 50.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "template/ControllerTestSupport.h"
@@ -39,12 +40,16 @@ TEST_F(KeyboardJoystickTest, HeldArrowsGiveAUnitValueEachFrame) {
         {{KeyCode::RightArrow, KeyCode::DownArrow}, true, {d, -d}},
         {{KeyCode::UpArrow}, true, {0.0f, 1.0f}},
         {{KeyCode::LeftArrow, KeyCode::RightArrow}, false, {}},
-        {{KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::UpArrow, KeyCode::DownArrow}, false, {}},
+        {{KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::UpArrow, KeyCode::DownArrow},
+         false,
+         {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.Expected.x) + "," + testing::PrintToString(c.Expected.y));
+        SCOPED_TRACE(testing::PrintToString(c.Expected.x) + "," +
+                     testing::PrintToString(c.Expected.y));
         values.clear();
-        for (KeyCode k : c.Keys) world.InputScript().PressKey(k);
+        for (KeyCode k : c.Keys)
+            world.InputScript().PressKey(k);
         world.StepFrames(3);
         if (c.Reports) {
             ASSERT_EQ(values.size(), 3u);
@@ -57,7 +62,8 @@ TEST_F(KeyboardJoystickTest, HeldArrowsGiveAUnitValueEachFrame) {
         }
         // Keys held, even cancelling ones, drive the touch events.
         EXPECT_EQ(TakeSteps(), "STTT");
-        for (KeyCode k : c.Keys) world.InputScript().ReleaseKey(k);
+        for (KeyCode k : c.Keys)
+            world.InputScript().ReleaseKey(k);
         world.Step();
         EXPECT_EQ(TakeSteps(), "E");
     }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/StaticState.h"
 #include "template/LoggerPrefs.h"
 
 namespace {
@@ -110,6 +111,13 @@ TEST_F(LoggerTest, MessagesOfAnyPrintableKindAndNullRefused) {
         EXPECT_STREQ(e.what(), "Object is null");
     }
     EXPECT_EQ(_log.Entries().size(), 2u);
+}
+
+TEST_F(LoggerTest, StaticResetRestoresTheStartUpState) {
+    LoggerPrefs::LogTagsToDisplay = {"Session"};
+    engine::StaticState::ResetAll();
+    EXPECT_EQ(LoggerPrefs::LogTagsToDisplay, std::vector<std::string>{""});
+    EXPECT_NE(&Logger::PlatformLog(), &_log);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST(TemplateUtilsTest, ModularIndexUsesTheFirstEntriesOnceAndRepeatsTheRest) {
         {2147483647, 1, 3, 1},  // no overflow at the top of int
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TemplateUtils::GetModularIndexOfCollection(c.Index, c.Start, c.Length), c.Expected)
+        EXPECT_EQ(TemplateUtils::GetModularIndexOfCollection(c.Index, c.Start, c.Length),
+                  c.Expected)
             << c.Index << " " << c.Start << " " << c.Length;
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "template/ControllerTestSupport.h"
@@ -41,22 +42,43 @@ TEST_F(TouchControllerTest, StepsFollowATouchBegunOutsideTheInterface) {
     const Act none = [](engine::testing::World&) {};
     const std::vector<StepCase> cases = {
         {"mouse press, hold, release",
-         {{[](auto& w) { w.Press({500, 500}); }, "ST"},
-          {[](auto& w) { w.Hold({520, 500}); }, "T"},
+         {{[](auto& w) {
+               w.Press({500, 500});
+           },
+           "ST"},
+          {[](auto& w) {
+               w.Hold({520, 500});
+           },
+           "T"},
           {[](auto& w) { w.Release(); }, "TE"},
           {none, ""}}},
         {"begun on the button and dragged onto the play area",
-         {{[](auto& w) { w.Press({50, 50}, true); }, ""},
-          {[](auto& w) { w.Hold({500, 500}); }, ""},
+         {{[](auto& w) {
+               w.Press({50, 50}, true);
+           },
+           ""},
+          {[](auto& w) {
+               w.Hold({500, 500});
+           },
+           ""},
           {[](auto& w) { w.Release(); }, ""},
           {none, ""}}},
         {"begun on the play area and released on the button",
-         {{[](auto& w) { w.Press({500, 500}, true); }, "ST"},
-          {[](auto& w) { w.Hold({50, 50}); }, "T"},
+         {{[](auto& w) {
+               w.Press({500, 500}, true);
+           },
+           "ST"},
+          {[](auto& w) {
+               w.Hold({50, 50});
+           },
+           "T"},
           {[](auto& w) { w.Release(); }, "TE"}}},
         // A touch the system cancels vanishes without an ended phase; it still ends.
         {"cancelled touch",
-         {{[](auto& w) { w.InputScript().TouchDown(0, {500, 500}); }, "ST"},
+         {{[](auto& w) {
+               w.InputScript().TouchDown(0, {500, 500});
+           },
+           "ST"},
           {[](auto& w) { w.InputScript().TouchCancel(0); }, "T"},
           {none, "E"},
           {none, ""}}},

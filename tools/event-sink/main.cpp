@@ -47,12 +47,15 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") return std::nullopt;
+        if (arg == "--help" || arg == "-h")
+            return std::nullopt;
         if (arg == "--port" || arg == "--out") {
-            if (i + 1 >= argc) throw BadOption{std::string(arg) + " needs a value"};
+            if (i + 1 >= argc)
+                throw BadOption{std::string(arg) + " needs a value"};
             const std::string_view value = argv[++i];
             if (arg == "--out") {
-                if (value.empty()) throw BadOption{"--out needs a file name"};
+                if (value.empty())
+                    throw BadOption{"--out needs a file name"};
                 options.Out = std::string(value);
                 continue;
             }
@@ -95,8 +98,10 @@ std::string Printable(std::string_view text) {
 
 std::string FieldText(const nlohmann::ordered_json& event, const char* name) {
     const auto it = event.find(name);
-    if (it == event.end()) return "(none)";
-    if (it->is_string()) return Printable(it->get_ref<const std::string&>());
+    if (it == event.end())
+        return "(none)";
+    if (it->is_string())
+        return Printable(it->get_ref<const std::string&>());
     return Printable(it->dump());
 }
 
@@ -109,7 +114,8 @@ public:
         return _fd >= 0;
     }
     ~Sink() {
-        if (_fd >= 0) ::close(_fd);
+        if (_fd >= 0)
+            ::close(_fd);
     }
 
     void OnEvents(const httplib::Request& req, httplib::Response& res) {
@@ -127,8 +133,8 @@ public:
         std::lock_guard lock(_mutex);
         // A line per body: compact bodies go in as received, anything spread over lines is
         // compacted first.
-        std::string line = req.body.find_first_of("\r\n") == std::string::npos ? req.body
-                                                                                : batch.dump();
+        std::string line =
+            req.body.find_first_of("\r\n") == std::string::npos ? req.body : batch.dump();
         line += '\n';
         if (!Append(line)) {
             std::cout << "error: cannot append to " << _outPath << ": " << std::strerror(errno)
@@ -154,11 +160,12 @@ public:
                     (req.has_header(name) ? Printable(req.get_header_value(name)) : "(none)");
         }
         // The session key is a deployment secret: only whether it came is shown.
-        line += std::string(" X-Server-App-Key=") +
-                (req.has_header("X-Server-App-Key")
-                     ? "(hidden, " + std::to_string(req.get_header_value("X-Server-App-Key").size()) +
-                           " characters)"
-                     : "(none)");
+        line +=
+            std::string(" X-Server-App-Key=") +
+            (req.has_header("X-Server-App-Key")
+                 ? "(hidden, " + std::to_string(req.get_header_value("X-Server-App-Key").size()) +
+                       " characters)"
+                 : "(none)");
         std::lock_guard lock(_mutex);
         std::cout << line << std::endl;
         res.status = 200;
@@ -179,7 +186,8 @@ private:
         while (written < line.size()) {
             const ssize_t n = ::write(_fd, line.data() + written, line.size() - written);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 return false;
             }
             written += static_cast<std::size_t>(n);

@@ -13,10 +13,11 @@ using BaseKit::Devices::DeviceTarget;
 using BaseKit::Network::RequestErrorStatus;
 using BaseKit::Network::WebRequestRetryWrapper;
 
-QueryResult::QueryResult(bool isSuccess, std::string resultString)
+QueryResult::QueryResult(bool isSuccess, std::string resultString, long responseCode)
     : ResponseString(isSuccess ? std::optional<std::string>(resultString) : std::nullopt),
       ErrorString(isSuccess ? std::nullopt : std::optional<std::string>(resultString)),
-      IsSuccess(isSuccess) {}
+      IsSuccess(isSuccess),
+      ResponseCode(responseCode) {}
 
 std::string Query::GetDeviceType(DeviceTarget target) {
     return target == DeviceTarget::Ios ? "ios" : "android";
@@ -51,14 +52,14 @@ engine::Routine Query::POST(engine::World& world, std::string uri, std::string p
     const auto& request = *wrapper.Request();
     std::optional<QueryResult> result;
     if (request.IsNetworkError() || request.IsHttpError()) {
-        result.emplace(false, request.Error());
+        result.emplace(false, request.Error(), request.ResponseCode());
     } else if (!request.IsDone()) {
         // The limits ended while the last try was still running: there is no answer to report.
         result.emplace(false, wrapper.requestStatus() == RequestErrorStatus::NoInternetConnection
                                   ? "No internet connection"
                                   : "Request timed out");
     } else {
-        result.emplace(true, request.ResponseBody());
+        result.emplace(true, request.ResponseBody(), request.ResponseCode());
     }
     if (callback)
         callback(*result);

@@ -29,13 +29,16 @@ namespace KOZ::Kit::EventKit {
 class QueryResult {
 public:
     /// `resultString` becomes the response text on success, the error text otherwise.
-    QueryResult(bool isSuccess, std::string resultString);
+    /// `responseCode` is the last answer's status code, 0 when no answer came.
+    QueryResult(bool isSuccess, std::string resultString, long responseCode = 0);
 
     /// The response body; absent on failure.
     const std::optional<std::string> ResponseString;
     /// The client's error text; absent on success.
     const std::optional<std::string> ErrorString;
     const bool IsSuccess;
+    /// Status code of the last answer; 0 when none arrived (no connection, time-out).
+    const long ResponseCode;
 };
 
 /// Limits and platform word of a POST; the defaults are the event backend's.

@@ -76,18 +76,18 @@ template <Ease E>
 std::uint32_t Tweens::RunFast(std::uint32_t index, std::uint32_t count, float dt,
                               float unscaledDt) {
     // One ease per run, so the curve is inlined; a game's tweens mostly share one.
+    Hot* const hot = _hot.data();
     for (; index < count; ++index) {
-        Hot& h = _hot[index];
-        if (h.State != TweenState::Running || (h.Bits & kSlow) != 0 || h.Curve != E)
+        Hot& h = hot[index];
+        if (h.State != TweenState::Running || h.Curve != E || (h.Bits & kSlow) != 0)
             break;
         const float elapsed = h.Elapsed + ((h.Bits & kUnscaled) != 0 ? unscaledDt : dt);
         if (!(elapsed < h.Duration))
             break;
         h.Elapsed = elapsed;
-        float t = elapsed * h.InvDuration;
-        if ((h.Bits & kYoyo) != 0 && (h.LoopsDone & 1) != 0)
-            t = 1.0f - t;
-        *h.Field = h.From + (h.To - h.From) * EvaluateEase(E, t);
+        const float t = elapsed * h.InvDuration;
+        const bool backward = (h.Bits & kYoyo) != 0 && (h.LoopsDone & 1) != 0;
+        *h.Field = h.From + (h.To - h.From) * EvaluateEase(E, backward ? 1.0f - t : t);
     }
     return index;
 }

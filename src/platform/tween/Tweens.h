@@ -146,11 +146,11 @@ private:
 
     /// Per-frame state, kept small and flat: the loop over running float tweens reads only this.
     struct Hot {
-        float* Field = nullptr;  ///< FloatField target
-        float Elapsed = 0.0f;    ///< seconds into the current loop
-        float Duration = 0.0f;   ///< seconds per loop
+        float* Field = nullptr;    ///< FloatField target
+        float Elapsed = 0.0f;      ///< seconds into the current loop
+        float Duration = 0.0f;     ///< seconds per loop
         float InvDuration = 0.0f;  ///< 1 / Duration (0 for a zero duration)
-        float From = 0.0f;       ///< float start value (captured at start)
+        float From = 0.0f;         ///< float start value (captured at start)
         float To = 0.0f;
         std::int32_t Loops = 1;      ///< plays in all, -1 forever
         std::int32_t LoopsDone = 0;  ///< loops finished so far

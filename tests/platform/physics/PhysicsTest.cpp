@@ -195,7 +195,7 @@ TEST_F(PhysicsTest, RayReturnsTheNearestSolidAndPassesThroughTriggers) {
     AddBox(Make("near", {0, 1, 5}));
     AddSphere(Make("middle", {0, 1, 10}), 1);
     AddSphere(Make("sensor", {0, 1, 3}), 1, true);
-    GameObject& wall = Make("wall", {0, 1, 8});
+    GameObject& wall = Make("wall", {0, 1, 12});
     AddBox(wall).SetIsTrigger(true);
 
     const auto hit = _physics.Raycast({0, 1, 0}, {0, 0, 2}, 20);
@@ -207,13 +207,12 @@ TEST_F(PhysicsTest, RayReturnsTheNearestSolidAndPassesThroughTriggers) {
 
     EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, 20, {.HitTriggers = true}), "sensor");
     EXPECT_EQ(FirstHit({0, 1, 20}, {0, 0, -1}), "far");
-    EXPECT_EQ(FirstHit({0, 1, 12.5f}, {0, 0, -1}), "middle");  // the trigger wall is skipped
+    EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "middle");  // the trigger wall is skipped
     EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 0}), "");             // no direction, no hit
     EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, -1), "");
     // A trigger made solid blocks rays at once.
     wall.GetComponent<BoxCollider>()->SetIsTrigger(false);
-    EXPECT_EQ(FirstHit({0, 1, 12.5f}, {0, 0, -1}), "middle");
-    EXPECT_EQ(FirstHit({0, 1, 9.2f}, {0, 0, -1}), "wall");
+    EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "wall");
 }
 
 TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveObjectsTakePart) {
@@ -299,13 +298,18 @@ TEST_F(PhysicsTest, TriggerContactBeginsOncePerPairAndAgainAfterSeparation) {
     pickup.GetComponent<SphereCollider>()->SetEnabled(true);
     _world.Step();
     EXPECT_EQ(playerSeen.size(), 3u);
+    // Also when both happen within one frame.
+    pickup.GetComponent<SphereCollider>()->SetEnabled(false);
+    pickup.GetComponent<SphereCollider>()->SetEnabled(true);
+    _world.Step();
+    EXPECT_EQ(playerSeen.size(), 4u);
     // An inactive object takes no part.
     pickup.SetActive(false);
     player.GetTransform().SetPosition({0, 1, 20});
     _world.Step();
     player.GetTransform().SetPosition({0, 1, 5});
     _world.Step();
-    EXPECT_EQ(playerSeen.size(), 3u);
+    EXPECT_EQ(playerSeen.size(), 4u);
 }
 
 TEST_F(PhysicsTest, OnlyPairsWithATriggerReportContacts) {
@@ -381,7 +385,7 @@ TEST_F(PhysicsTest, DynamicBodyFallsAndRestsOnTheGround) {
     GameObject& marker = Make("marker", {3, 2, 0});  // no collider: rests on its position
     auto& markerBody = marker.AddComponent<Rigidbody>();
 
-    _world.StepFor(0.5f);
+    _world.StepFrames(30);
     // Free fall of half a second: about 5 - g t² / 2.
     EXPECT_NEAR(crate.GetTransform().Position().y, 5.0f - 0.5f * 9.81f * 0.25f, 0.1f);
     EXPECT_LT(body.Velocity().y, -4.5f);
