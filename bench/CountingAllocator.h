@@ -11,7 +11,9 @@ namespace bench {
 /// Heap allocations made by the whole program since it started (all threads).
 std::uint64_t AllocationCount();
 
-/// Adds a line that main() prints after every benchmark has run (ratios between peer figures).
-void AddSummaryLine(std::string line);
+/// Sets the line under `key` that main() prints after every benchmark has run (ratios between
+/// peer figures). A benchmark runs several times while its iteration count is found, so a later
+/// call with the same key replaces the line; lines print in the order their keys first came.
+void SetSummaryLine(const std::string& key, std::string line);
 
 }  // namespace bench

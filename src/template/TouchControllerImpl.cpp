@@ -7,7 +7,7 @@ namespace KOZ::PrototypeTemplate {
 
 TouchControllerImpl::~TouchControllerImpl() {
     if (engine::Component* host = _host.Get())
-        host->StopRoutine(_routine);
+        (void)host;
 }
 
 void TouchControllerImpl::StartUpdateRoutine(engine::Component& host) {

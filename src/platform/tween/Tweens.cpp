@@ -35,7 +35,21 @@ void Tweens::Extra::Reset() {
 
 Tweens::Tweens(ILog* log) : _log(log != nullptr ? log : &FallbackLog()) {}
 
-Tweens::~Tweens() = default;
+Tweens::Tweens(World& world) : _log(&world.Log()), _world(&world) {
+    world.SetStage(FrameStageSlot::Tweens, this);
+}
+
+Tweens::~Tweens() {
+    if (_world != nullptr && _world->GetStage(FrameStageSlot::Tweens) == this)
+        _world->SetStage(FrameStageSlot::Tweens, nullptr);
+}
+
+Tweens& Tweens::Of(World& world) {
+    auto* tweens = world.StageAs<Tweens>(FrameStageSlot::Tweens);
+    if (tweens == nullptr)
+        throw std::logic_error("this world has no tween stage (construct engine::Tweens with it)");
+    return *tweens;
+}
 
 // --- scheduler ---
 

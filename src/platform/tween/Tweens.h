@@ -33,9 +33,16 @@ class CanvasGroup;
 
 class Tweens final : public IFrameStage {
 public:
-    /// `log` receives callback failures (standard error when null); it must outlive this.
+    /// A scheduler that nobody steps for it (tests, tools); `log` receives callback failures
+    /// (standard error when null) and must outlive it.
     explicit Tweens(ILog* log = nullptr);
+    /// The world's tween stage: fills its tween slot (logging to the world's log) and empties
+    /// it again when destroyed, so it must be destroyed before the world.
+    explicit Tweens(World& world);
     ~Tweens() override;
+
+    /// The tweens installed in a world; std::logic_error when its tween slot is empty.
+    static Tweens& Of(World& world);
     Tweens(const Tweens&) = delete;
     Tweens& operator=(const Tweens&) = delete;
 
@@ -239,6 +246,7 @@ private:
     void Sweep();
 
     ILog* _log;
+    World* _world = nullptr;  ///< the world whose slot this fills, if any
     std::vector<Hot> _hot;
     std::vector<Slot> _slots;
     std::vector<std::uint32_t> _freeSlots;

@@ -40,9 +40,9 @@ protected:
     std::vector<QueryResult> Post(const std::string& path, const std::string& body,
                                   QueryOptions options = {}) {
         std::vector<QueryResult> results;
-        const auto handle = host.StartRoutine(
-            Query::POST(world, server.Url(path), body, "the-app-key",
-                        [&results](const QueryResult& r) { results.push_back(r); }, options));
+        const auto handle = host.StartRoutine(Query::POST(
+            world, server.Url(path), body, "the-app-key",
+            [&results](const QueryResult& r) { results.push_back(r); }, options));
         EXPECT_TRUE(testsupport::StepRealTimeUntil(
             world, [&] { return !world.Routines().IsAlive(handle); }, 30s));
         return results;
@@ -54,7 +54,8 @@ protected:
         for (const auto& header : request.Headers) {
             for (const char* name : {"Content-Type", "X-APP-ID", "X-Device-Type", "X-App-Version",
                                      "X-App-Key", "User-Agent"}) {
-                if (header.first == name) ours.push_back(header);
+                if (header.first == name)
+                    ours.push_back(header);
             }
         }
         return ours;
@@ -144,9 +145,9 @@ TEST_F(QueryTest, WithoutACallbackTheRequestIsStillSentAndRetried) {
 
 TEST_F(QueryTest, RefusedAddressReportsTheClientsErrorText) {
     std::optional<QueryResult> result;
-    const auto handle = host.StartRoutine(
-        Query::POST(world, "http://events.example.com/ev", "{}", "k",
-                    [&](const QueryResult& r) { result = r; }));
+    const auto handle =
+        host.StartRoutine(Query::POST(world, "http://events.example.com/ev", "{}", "k",
+                                      [&](const QueryResult& r) { result = r; }));
     ASSERT_TRUE(testsupport::StepRealTimeUntil(
         world, [&] { return !world.Routines().IsAlive(handle); }, 10s));
     ASSERT_TRUE(result.has_value());

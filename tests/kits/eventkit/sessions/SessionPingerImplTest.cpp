@@ -92,7 +92,8 @@ TEST_F(SessionPingerTest, PingIsAnEmptyPostWithTheHeadersInOrder) {
         EXPECT_EQ(ping.Header("Content-Type"), nullptr);
         Headers ours;
         for (const auto& header : ping.Headers) {
-            if (header.first.starts_with("X-")) ours.push_back(header);
+            if (header.first.starts_with("X-"))
+                ours.push_back(header);
         }
         const Headers expected = {{"X-Installation-Id", InstallationId},
                                   {"X-Server-App-Key", SessionKey},
@@ -150,7 +151,8 @@ TEST_F(SessionPingerTest, StopEndsThePingingAndLetsAPingInFlightFinish) {
     ASSERT_TRUE(StepUntilPings(1));
     pinger->StopPing();
     EXPECT_EQ(world.Routines().AliveCount(host), 0u);
-    testsupport::StepRealTimeUntil(world, [&] { return http.InFlightCount() == 0; }, 5s);
+    testsupport::StepRealTimeUntil(
+        world, [&] { return http.InFlightCount() == 0; }, 5s);
     EXPECT_EQ(http.InFlightCount(), 0u);
     testsupport::StepRealTimeFor(world, 1500ms);
     EXPECT_EQ(server.RequestCount(), 1u);

@@ -1,0 +1,48 @@
+// Command line of `quorvane`: where data and settings live, how long and how fast the game loop
+// runs, and what plays it (a held-screen script or the autoplay bot).
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+/// One span of game time during which the screen is held, in seconds.
+struct HoldInterval {
+    double Start = 0.0;
+    double End = 0.0;
+};
+
+/// A bad command line; what() is the one line to print, naming the option.
+class RunOptionsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RunOptions {
+    bool Help = false;
+    bool Headless = false;
+    std::optional<std::string> DataDir;
+    std::optional<std::string> SettingsFile;
+    bool Offline = false;
+    std::optional<unsigned> Seed;
+    double Dt = 1.0 / 60.0;
+    std::optional<double> Seconds;
+    std::optional<long> Frames;
+    std::vector<HoldInterval> Input;
+    bool Autoplay = false;
+    double ContinueAfter = 1.0;
+    std::optional<std::string> Report;  ///< "-" is standard output
+    bool Realtime = false;
+    std::optional<std::string> Target;  ///< "android" or "ios"
+
+    /// Parses argv (without the program name). Throws RunOptionsError.
+    static RunOptions Parse(const std::vector<std::string>& args);
+    /// The text of --help.
+    static std::string HelpText();
+    /// Whether game time `t` lies inside a scripted hold.
+    bool HeldAt(double t) const;
+};
+
+/// Parses "1.0-2.5,4-6" into spans; throws RunOptionsError naming --input.
+std::vector<HoldInterval> ParseHoldIntervals(const std::string& text);
