@@ -15,8 +15,8 @@ namespace {
 
 std::atomic<std::uint64_t> gAllocations{0};
 
-std::vector<std::pair<std::string, std::string>>& SummaryLines() {
-    static std::vector<std::pair<std::string, std::string>> lines;
+std::vector<std::string>& SummaryLines() {
+    static std::vector<std::string> lines;
     return lines;
 }
 
@@ -49,14 +49,8 @@ std::uint64_t AllocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
 }
 
-void SetSummaryLine(const std::string& key, std::string line) {
-    for (auto& entry : SummaryLines()) {
-        if (entry.first == key) {
-            entry.second = std::move(line);
-            return;
-        }
-    }
-    SummaryLines().emplace_back(key, std::move(line));
+void AddSummaryLine(std::string line) {
+    SummaryLines().push_back(std::move(line));
 }
 
 }  // namespace bench
@@ -145,7 +139,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& entry : SummaryLines())
-        std::printf("%s\n", entry.second.c_str());
+    for (const std::string& line : SummaryLines())
+        std::printf("%s\n", line.c_str());
     return 0;
 }

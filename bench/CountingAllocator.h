@@ -11,9 +11,8 @@ namespace bench {
 /// Heap allocations made by the whole program since it started (all threads).
 std::uint64_t AllocationCount();
 
-/// Sets the line under `key` that main() prints after every benchmark has run (ratios between
-/// peer figures). A benchmark runs several times while its iteration count is found, so a later
-/// call with the same key replaces the line; lines print in the order their keys first came.
-void SetSummaryLine(const std::string& key, std::string line);
+/// Adds a line that main() prints after every benchmark has run (ratios between peer figures).
+/// A benchmark that adds one should run a fixed number of iterations, so it runs only once.
+void AddSummaryLine(std::string line);
 
 }  // namespace bench

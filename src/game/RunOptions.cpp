@@ -34,8 +34,8 @@ std::vector<HoldInterval> ParseHoldIntervals(const std::string& text) {
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t comma = text.find(',', pos);
-        const std::string part = text.substr(pos, comma == std::string::npos ? std::string::npos
-                                                                             : comma - pos);
+        const std::string part =
+            text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         const std::size_t dash = part.find('-');
         if (dash == std::string::npos || dash == 0) {
             throw RunOptionsError("--input: expected spans like 1.0-2.5,4-6, got '" + part + "'");
@@ -47,7 +47,8 @@ std::vector<HoldInterval> ParseHoldIntervals(const std::string& text) {
             throw RunOptionsError("--input: span '" + part + "' ends before it starts");
         }
         spans.push_back(span);
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos)
+            break;
         pos = comma + 1;
     }
     return spans;
@@ -58,7 +59,8 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw RunOptionsError(a + ": missing value");
+            if (i + 1 >= args.size())
+                throw RunOptionsError(a + ": missing value");
             return args[++i];
         };
         if (a == "--help" || a == "-h") {
@@ -75,7 +77,8 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
             o.Seed = static_cast<unsigned>(ParseCount(a, value(), 0));
         } else if (a == "--dt") {
             o.Dt = ParseNumber(a, value(), true);
-            if (o.Dt > 1.0) throw RunOptionsError("--dt: at most 1 second per frame");
+            if (o.Dt > 1.0)
+                throw RunOptionsError("--dt: at most 1 second per frame");
         } else if (a == "--seconds") {
             o.Seconds = ParseNumber(a, value(), true);
         } else if (a == "--frames") {
@@ -100,7 +103,8 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
             throw RunOptionsError(a + ": unknown option (see --help)");
         }
     }
-    if (o.Seconds && o.Frames) throw RunOptionsError("--frames: give either --seconds or --frames");
+    if (o.Seconds && o.Frames)
+        throw RunOptionsError("--frames: give either --seconds or --frames");
     if (o.Autoplay && !o.Input.empty()) {
         throw RunOptionsError("--input: give either --input or --autoplay");
     }
@@ -109,7 +113,8 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
 
 bool RunOptions::HeldAt(double t) const {
     for (const auto& s : Input) {
-        if (t >= s.Start && t < s.End) return true;
+        if (t >= s.Start && t < s.End)
+            return true;
     }
     return false;
 }

@@ -28,7 +28,8 @@ engine::Routine CountFrames(std::shared_ptr<ProtoTimeManagerImpl*> self, engine:
                             void (*add)(ProtoTimeManagerImpl&, float)) {
     for (;;) {
         co_await engine::NextFrame{};
-        if (*self == nullptr) co_return;
+        if (*self == nullptr)
+            co_return;
         add(**self, time->unscaledDeltaTime());
     }
 }
@@ -46,7 +47,8 @@ ProtoTimeManagerImpl::ProtoTimeManagerImpl(engine::Component* mono,
     _totalAppTime = ReadSaved(TotalAppTimeKey);
     _totalPlayedTime = ReadSaved(TotalPlayedTimeKey);
     mono->StartRoutine(CountFrames(_self, &mono->GetTime(), [](ProtoTimeManagerImpl& t, float d) {
-        if (t._trackAppTime) t._totalAppTime += d;
+        if (t._trackAppTime)
+            t._totalAppTime += d;
         if (t._trackLevel) {
             t._levelTime += d;
             t._totalPlayedTime += d;
@@ -54,10 +56,13 @@ ProtoTimeManagerImpl::ProtoTimeManagerImpl(engine::Component* mono,
     }));
 }
 
-ProtoTimeManagerImpl::~ProtoTimeManagerImpl() { *_self = nullptr; }
+ProtoTimeManagerImpl::~ProtoTimeManagerImpl() {
+    *_self = nullptr;
+}
 
 float ProtoTimeManagerImpl::ReadSaved(const char* key) const {
-    if (!_eventKitDataManager->HasData(key)) return 0.0f;
+    if (!_eventKitDataManager->HasData(key))
+        return 0.0f;
     return ToFloat(_eventKitDataManager->GetData(key));
 }
 
@@ -67,7 +72,9 @@ void ProtoTimeManagerImpl::Save() {
     _eventKitDataManager->SaveData();
 }
 
-void ProtoTimeManagerImpl::StartTrackingAppTime() { _trackAppTime = true; }
+void ProtoTimeManagerImpl::StartTrackingAppTime() {
+    _trackAppTime = true;
+}
 
 void ProtoTimeManagerImpl::StartTrackingLevelTime() {
     _trackLevel = true;
@@ -85,6 +92,8 @@ void ProtoTimeManagerImpl::PauseTrackingLevelTime() {
     Save();
 }
 
-void ProtoTimeManagerImpl::ResumeTrackingLevelTime() { _trackLevel = true; }
+void ProtoTimeManagerImpl::ResumeTrackingLevelTime() {
+    _trackLevel = true;
+}
 
 }  // namespace KOZ::PrototypeTemplate

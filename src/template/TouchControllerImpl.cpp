@@ -7,7 +7,7 @@ namespace KOZ::PrototypeTemplate {
 
 TouchControllerImpl::~TouchControllerImpl() {
     if (engine::Component* host = _host.Get())
-        (void)host;
+        host->StopRoutine(_routine);
 }
 
 void TouchControllerImpl::StartUpdateRoutine(engine::Component& host) {

@@ -5,10 +5,12 @@
 namespace {
 
 TEST(RunOptionsTest, ParsesEveryOption) {
-    const auto o = RunOptions::Parse({"--headless", "--data-dir", "/tmp/d", "--settings", "s.json",
-                                      "--offline", "--seed", "7", "--dt", "0.02", "--seconds",
-                                      "12.5", "--input", "1.0-2.5,4-6", "--continue-after", "0",
-                                      "--report", "-", "--realtime", "--target", "ios"});
+    const auto o =
+        RunOptions::Parse({"--headless", "--data-dir", "/tmp/d",  "--settings",  "s.json",
+                           "--offline",  "--seed",     "7",       "--dt",        "0.02",
+                           "--seconds",  "12.5",       "--input", "1.0-2.5,4-6", "--continue-after",
+                           "0",          "--report",   "-",       "--realtime",  "--target",
+                           "ios"});
     EXPECT_TRUE(o.Headless);
     EXPECT_EQ(*o.DataDir, "/tmp/d");
     EXPECT_EQ(*o.SettingsFile, "s.json");

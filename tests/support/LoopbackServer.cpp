@@ -128,7 +128,7 @@ private:
         RecordingStream stream(sock);
         t_stream = &stream;
         bool closed = false;
-        for (size_t left = keep_alive_max_count_; left > 0 && !closed && is_running(); --left) {
+        for (size_t left = keep_alive_max_count_; left > 0 && !closed && !Stopping(); --left) {
             if (!WaitForNextRequest(sock))
                 break;
             stream.StartRequest();
@@ -141,10 +141,14 @@ private:
         return true;
     }
 
+    // stop() closes the listening socket at once; is_running() stays true until every worker
+    // has finished, so it cannot end the keep-alive wait.
+    bool Stopping() const { return svr_sock_ == INVALID_SOCKET; }
+
     bool WaitForNextRequest(int sock) const {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
-        while (is_running() && std::chrono::steady_clock::now() < deadline) {
+        while (!Stopping() && std::chrono::steady_clock::now() < deadline) {
             if (WaitFor(sock, POLLIN, 20))
                 return true;
         }

@@ -166,7 +166,7 @@ TEST(EventSink, ReceivesABatchFromTheQueryAndAPingFromThePinger) {
     const std::string body = Event::ToJson(batch);
     std::optional<QueryResult> result;
     host.StartRoutine(Query::POST(world, base + "/ev", body, "app-key-that-stays-secret",
-                                  [&](const QueryResult& r) { result = r; }));
+                                  [&](const QueryResult& r) { result.emplace(r); }));
     ASSERT_TRUE(testsupport::StepRealTimeUntil(
         world, [&] { return result.has_value(); }, 20s));
     EXPECT_TRUE(result->IsSuccess) << result->ErrorString.value_or("");

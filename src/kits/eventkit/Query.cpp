@@ -15,7 +15,7 @@ using BaseKit::Network::WebRequestRetryWrapper;
 
 QueryResult::QueryResult(bool isSuccess, std::string resultString, long responseCode)
     : ResponseString(isSuccess ? std::optional<std::string>(resultString) : std::nullopt),
-      ErrorString(isSuccess ? std::nullopt : std::optional<std::string>(resultString)),
+      ErrorString(isSuccess ? std::nullopt : std::optional<std::string>(std::move(resultString))),
       IsSuccess(isSuccess),
       ResponseCode(responseCode) {}
 

@@ -37,7 +37,7 @@ public:
     /// The client's error text; absent on success.
     const std::optional<std::string> ErrorString;
     const bool IsSuccess;
-    /// Status code of the last answer; 0 when none arrived (no connection, time-out).
+    /// The last answer's status code; 0 when no answer came.
     const long ResponseCode;
 };
 

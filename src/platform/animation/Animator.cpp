@@ -16,10 +16,14 @@ constexpr std::size_t kHistoryLimit = 256;
 
 const char* TypeName(AnimatorParameterType type) {
     switch (type) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -47,20 +51,23 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 Animator::Parameter* Animator::Find(int hash) {
     for (auto& p : _parameters) {
-        if (p.Hash == hash) return &p;
+        if (p.Hash == hash)
+            return &p;
     }
     return nullptr;
 }
 
 const Animator::Parameter* Animator::Find(int hash) const {
     for (const auto& p : _parameters) {
-        if (p.Hash == hash) return &p;
+        if (p.Hash == hash)
+            return &p;
     }
     return nullptr;
 }
 
 void Animator::Warn(int hash, const std::string& problem) {
-    if (std::find(_warned.begin(), _warned.end(), hash) != _warned.end()) return;
+    if (std::find(_warned.begin(), _warned.end(), hash) != _warned.end())
+        return;
     _warned.push_back(hash);
     const std::string owner = GetGameObject().Name();
     GetWorld().Log().LogWarning("Animator on '" + owner + "': parameter " + std::to_string(hash) +
@@ -69,7 +76,8 @@ void Animator::Warn(int hash, const std::string& problem) {
 
 Animator::Parameter* Animator::Writable(int hash, AnimatorParameterType type) {
     if (Parameter* p = Find(hash)) {
-        if (p->Type == type) return p;
+        if (p->Type == type)
+            return p;
         Warn(hash, std::string("is a ") + TypeName(p->Type) + ", not a " + TypeName(type));
         return nullptr;
     }
@@ -82,7 +90,8 @@ Animator::Parameter* Animator::Writable(int hash, AnimatorParameterType type) {
 }
 
 void Animator::SetBool(int hash, bool value) {
-    if (Parameter* p = Writable(hash, AnimatorParameterType::Bool)) p->BoolValue = value;
+    if (Parameter* p = Writable(hash, AnimatorParameterType::Bool))
+        p->BoolValue = value;
 }
 
 bool Animator::GetBool(int hash) const {
@@ -91,7 +100,8 @@ bool Animator::GetBool(int hash) const {
 }
 
 void Animator::SetFloat(int hash, float value) {
-    if (Parameter* p = Writable(hash, AnimatorParameterType::Float)) p->FloatValue = value;
+    if (Parameter* p = Writable(hash, AnimatorParameterType::Float))
+        p->FloatValue = value;
 }
 
 float Animator::GetFloat(int hash) const {
@@ -100,7 +110,8 @@ float Animator::GetFloat(int hash) const {
 }
 
 void Animator::SetInteger(int hash, int value) {
-    if (Parameter* p = Writable(hash, AnimatorParameterType::Int)) p->IntValue = value;
+    if (Parameter* p = Writable(hash, AnimatorParameterType::Int))
+        p->IntValue = value;
 }
 
 int Animator::GetInteger(int hash) const {
@@ -110,7 +121,8 @@ int Animator::GetInteger(int hash) const {
 
 void Animator::SetTrigger(int hash) {
     Parameter* p = Writable(hash, AnimatorParameterType::Trigger);
-    if (p == nullptr) return;
+    if (p == nullptr)
+        return;
     p->BoolValue = true;
     if (_history.size() >= kHistoryLimit) {
         _history.erase(_history.begin(), _history.begin() + kHistoryLimit / 2);
@@ -120,7 +132,8 @@ void Animator::SetTrigger(int hash) {
 
 void Animator::ResetTrigger(int hash) {
     Parameter* p = Find(hash);
-    if (p != nullptr && p->Type == AnimatorParameterType::Trigger) p->BoolValue = false;
+    if (p != nullptr && p->Type == AnimatorParameterType::Trigger)
+        p->BoolValue = false;
 }
 
 bool Animator::IsTriggerSet(int hash) const {
@@ -131,17 +144,21 @@ bool Animator::IsTriggerSet(int hash) const {
 bool Animator::WasTriggered(int hash) const {
     const int frame = GetTime().frameCount();
     for (auto it = _history.rbegin(); it != _history.rend() && it->Frame == frame; ++it) {
-        if (it->Hash == hash) return true;
+        if (it->Hash == hash)
+            return true;
     }
     return false;
 }
 
 int Animator::TriggerCount(int hash) const {
-    return static_cast<int>(std::count_if(_history.begin(), _history.end(),
-                                          [hash](const TriggerRecord& r) { return r.Hash == hash; }));
+    return static_cast<int>(
+        std::count_if(_history.begin(), _history.end(),
+                      [hash](const TriggerRecord& r) { return r.Hash == hash; }));
 }
 
-bool Animator::HasParameter(int hash) const { return Find(hash) != nullptr; }
+bool Animator::HasParameter(int hash) const {
+    return Find(hash) != nullptr;
+}
 
 void Animator::Rebind() {
     ++_rebindCount;
@@ -173,12 +190,14 @@ void Animator::Play(std::string_view stateName) {
 }
 
 const std::string& Animator::CurrentStateName() const {
-    if (_controller == nullptr || _state < 0) return kNoState;
+    if (_controller == nullptr || _state < 0)
+        return kNoState;
     return _controller->States()[static_cast<std::size_t>(_state)].Name;
 }
 
 float Animator::NormalizedTime() const {
-    if (_controller == nullptr || _state < 0) return 0.0f;
+    if (_controller == nullptr || _state < 0)
+        return 0.0f;
     const AnimatorState& s = _controller->States()[static_cast<std::size_t>(_state)];
     const float t = _stateTime / s.Length;
     return s.Loop ? t : std::min(t, 1.0f);
@@ -192,22 +211,29 @@ void Animator::Enter(int state) {
 bool Animator::Holds(const AnimatorController::CompiledCondition& c) const {
     const Parameter& p = _parameters[static_cast<std::size_t>(c.Parameter)];
     switch (c.Mode) {
-        case AnimatorConditionMode::If: return p.BoolValue;
-        case AnimatorConditionMode::IfNot: return !p.BoolValue;
+        case AnimatorConditionMode::If:
+            return p.BoolValue;
+        case AnimatorConditionMode::IfNot:
+            return !p.BoolValue;
         case AnimatorConditionMode::Greater:
-            return p.Type == AnimatorParameterType::Int ? static_cast<float>(p.IntValue) > c.Threshold
-                                                        : p.FloatValue > c.Threshold;
+            return p.Type == AnimatorParameterType::Int
+                       ? static_cast<float>(p.IntValue) > c.Threshold
+                       : p.FloatValue > c.Threshold;
         case AnimatorConditionMode::Less:
-            return p.Type == AnimatorParameterType::Int ? static_cast<float>(p.IntValue) < c.Threshold
-                                                        : p.FloatValue < c.Threshold;
-        case AnimatorConditionMode::Equals: return static_cast<float>(p.IntValue) == c.Threshold;
-        case AnimatorConditionMode::NotEqual: return static_cast<float>(p.IntValue) != c.Threshold;
+            return p.Type == AnimatorParameterType::Int
+                       ? static_cast<float>(p.IntValue) < c.Threshold
+                       : p.FloatValue < c.Threshold;
+        case AnimatorConditionMode::Equals:
+            return static_cast<float>(p.IntValue) == c.Threshold;
+        case AnimatorConditionMode::NotEqual:
+            return static_cast<float>(p.IntValue) != c.Threshold;
     }
     return false;
 }
 
 void Animator::LateUpdate() {
-    if (_controller == nullptr || _state < 0) return;
+    if (_controller == nullptr || _state < 0)
+        return;
     _stateTime += GetTime().deltaTime();
     const auto& transitions = _controller->Compiled();
     const auto& conditions = _controller->CompiledConditions();
@@ -215,18 +241,23 @@ void Animator::LateUpdate() {
     // that holds fires, one per frame.
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& t : transitions) {
-            if (pass == 0 ? t.From != -1 : t.From != _state) continue;
-            if (t.From == -1 && t.To == _state && !t.CanTransitionToSelf) continue;
-            if (t.HasExitTime && NormalizedTime() < t.ExitTime) continue;
+            if (pass == 0 ? t.From != -1 : t.From != _state)
+                continue;
+            if (t.From == -1 && t.To == _state && !t.CanTransitionToSelf)
+                continue;
+            if (t.HasExitTime && NormalizedTime() < t.ExitTime)
+                continue;
             bool holds = true;
             for (int i = 0; i < t.ConditionCount && holds; ++i) {
                 holds = Holds(conditions[static_cast<std::size_t>(t.FirstCondition + i)]);
             }
-            if (!holds) continue;
+            if (!holds)
+                continue;
             for (int i = 0; i < t.ConditionCount; ++i) {
                 const auto& c = conditions[static_cast<std::size_t>(t.FirstCondition + i)];
                 Parameter& p = _parameters[static_cast<std::size_t>(c.Parameter)];
-                if (p.Type == AnimatorParameterType::Trigger) p.BoolValue = false;
+                if (p.Type == AnimatorParameterType::Trigger)
+                    p.BoolValue = false;
             }
             Enter(t.To);
             return;

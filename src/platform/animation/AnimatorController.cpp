@@ -18,11 +18,14 @@ struct Fault {
     std::string Problem;
 };
 
-std::string Indexed(const char* list, std::size_t i) { return AssetJson::Index(list, i); }
+std::string Indexed(const char* list, std::size_t i) {
+    return AssetJson::Index(list, i);
+}
 
 bool ModeFits(AnimatorConditionMode mode, AnimatorParameterType type) {
     switch (type) {
-        case AnimatorParameterType::Trigger: return mode == AnimatorConditionMode::If;
+        case AnimatorParameterType::Trigger:
+            return mode == AnimatorConditionMode::If;
         case AnimatorParameterType::Bool:
             return mode == AnimatorConditionMode::If || mode == AnimatorConditionMode::IfNot;
         case AnimatorParameterType::Float:
@@ -37,7 +40,8 @@ bool ModeFits(AnimatorConditionMode mode, AnimatorParameterType type) {
 template <typename T>
 int IndexByName(const std::vector<T>& items, std::string_view name) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].Name == name) return static_cast<int>(i);
+        if (items[i].Name == name)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -48,12 +52,14 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
                                const std::string& entry) {
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const std::string field = Indexed("parameters", i) + ".name";
-        if (parameters[i].Name.empty()) return Fault{field, "must not be empty"};
+        if (parameters[i].Name.empty())
+            return Fault{field, "must not be empty"};
         if (IndexByName(parameters, parameters[i].Name) != static_cast<int>(i)) {
             return Fault{field, "\"" + parameters[i].Name + "\" is declared twice"};
         }
     }
-    if (states.empty()) return Fault{"states", "needs at least one state"};
+    if (states.empty())
+        return Fault{"states", "needs at least one state"};
     for (std::size_t i = 0; i < states.size(); ++i) {
         const std::string path = Indexed("states", i);
         if (states[i].Name.empty() || states[i].Name == AnimatorTransition::AnyState) {
@@ -62,7 +68,8 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
         if (IndexByName(states, states[i].Name) != static_cast<int>(i)) {
             return Fault{path + ".name", "\"" + states[i].Name + "\" is declared twice"};
         }
-        if (!(states[i].Length > 0.0f)) return Fault{path + ".length", "must be above 0"};
+        if (!(states[i].Length > 0.0f))
+            return Fault{path + ".length", "must be above 0"};
     }
     if (IndexByName(states, entry) < 0) {
         return Fault{"entry", "names no state: \"" + entry + "\""};
@@ -98,24 +105,34 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
 
 AnimatorParameterType ParseParameterType(const AssetJson& in, const std::string& value,
                                          const std::string& field) {
-    if (value == "float") return AnimatorParameterType::Float;
-    if (value == "int") return AnimatorParameterType::Int;
-    if (value == "bool") return AnimatorParameterType::Bool;
-    if (value == "trigger") return AnimatorParameterType::Trigger;
+    if (value == "float")
+        return AnimatorParameterType::Float;
+    if (value == "int")
+        return AnimatorParameterType::Int;
+    if (value == "bool")
+        return AnimatorParameterType::Bool;
+    if (value == "trigger")
+        return AnimatorParameterType::Trigger;
     in.Fail(field, "unknown parameter type \"" + value + "\" (known: float, int, bool, trigger)");
 }
 
 AnimatorConditionMode ParseMode(const AssetJson& in, const std::string& value,
                                 const std::string& field) {
-    if (value == "if") return AnimatorConditionMode::If;
-    if (value == "ifNot") return AnimatorConditionMode::IfNot;
-    if (value == "greater") return AnimatorConditionMode::Greater;
-    if (value == "less") return AnimatorConditionMode::Less;
-    if (value == "equals") return AnimatorConditionMode::Equals;
-    if (value == "notEqual") return AnimatorConditionMode::NotEqual;
-    in.Fail(field,
-            "unknown condition mode \"" + value + "\" (known: if, ifNot, greater, less, equals, "
-                                                  "notEqual)");
+    if (value == "if")
+        return AnimatorConditionMode::If;
+    if (value == "ifNot")
+        return AnimatorConditionMode::IfNot;
+    if (value == "greater")
+        return AnimatorConditionMode::Greater;
+    if (value == "less")
+        return AnimatorConditionMode::Less;
+    if (value == "equals")
+        return AnimatorConditionMode::Equals;
+    if (value == "notEqual")
+        return AnimatorConditionMode::NotEqual;
+    in.Fail(field, "unknown condition mode \"" + value +
+                       "\" (known: if, ifNot, greater, less, equals, "
+                       "notEqual)");
 }
 
 }  // namespace
@@ -175,8 +192,8 @@ AnimatorController AnimatorController::Parse(std::string_view text, const std::s
             in.AllowOnly(p, {"name", "type", "default"}, path);
             AnimatorParameter parameter;
             parameter.Name = in.String(p, "name", path);
-            parameter.Type = ParseParameterType(in, in.String(p, "type", path),
-                                                AssetJson::Field(path, "type"));
+            parameter.Type =
+                ParseParameterType(in, in.String(p, "type", path), AssetJson::Field(path, "type"));
             switch (parameter.Type) {
                 case AnimatorParameterType::Float:
                     parameter.DefaultFloat = in.Number(p, "default", path, 0.0f, -1e9f, 1e9f);

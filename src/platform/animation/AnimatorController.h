@@ -64,8 +64,8 @@ public:
     /// transitions between existing states with conditions that fit their parameter types and at
     /// least a condition or an exit time. std::invalid_argument naming the fault otherwise.
     AnimatorController(std::string name, std::vector<AnimatorParameter> parameters,
-                       std::vector<AnimatorState> states, std::vector<AnimatorTransition> transitions,
-                       std::string entryState);
+                       std::vector<AnimatorState> states,
+                       std::vector<AnimatorTransition> transitions, std::string entryState);
 
     /// Parses the JSON form (described in docs/engine.md); AssetError naming the file and field.
     static AnimatorController Parse(std::string_view json, const std::string& file);

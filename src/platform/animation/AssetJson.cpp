@@ -12,7 +12,8 @@ namespace {
 
 std::string Show(const AssetJson::Json& value) {
     std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
     return text;
 }
 
@@ -26,7 +27,8 @@ std::string ShowNumber(float v) {
 
 std::string AssetJson::ReadText(const std::filesystem::path& path) {
     std::optional<std::string> text = files::ReadAll(path);
-    if (!text) throw AssetError(path.string(), "", "cannot be read");
+    if (!text)
+        throw AssetError(path.string(), "", "cannot be read");
     return std::move(*text);
 }
 
@@ -56,15 +58,18 @@ const AssetJson::Json* AssetJson::Member(const Json& object, std::string_view ke
 }
 
 void AssetJson::RequireObject(const Json& value, const std::string& path) const {
-    if (!value.is_object()) Fail(path, "must be an object, got " + Show(value));
+    if (!value.is_object())
+        Fail(path, "must be an object, got " + Show(value));
 }
 
 const AssetJson::Json& AssetJson::RequireArray(const Json& object, std::string_view key,
                                                const std::string& path) const {
     const std::string field = Field(path, key);
     const Json* value = Member(object, key);
-    if (value == nullptr) Fail(field, "is missing");
-    if (!value->is_array()) Fail(field, "must be an array, got " + Show(*value));
+    if (value == nullptr)
+        Fail(field, "is missing");
+    if (!value->is_array())
+        Fail(field, "must be an array, got " + Show(*value));
     return *value;
 }
 
@@ -82,10 +87,12 @@ std::string AssetJson::String(const Json& object, std::string_view key, const st
     const std::string field = Field(path, key);
     const Json* value = Member(object, key);
     if (value == nullptr) {
-        if (fallback) return *fallback;
+        if (fallback)
+            return *fallback;
         Fail(field, "is missing");
     }
-    if (!value->is_string()) Fail(field, "must be a string, got " + Show(*value));
+    if (!value->is_string())
+        Fail(field, "must be a string, got " + Show(*value));
     return value->get<std::string>();
 }
 
@@ -94,10 +101,12 @@ float AssetJson::Number(const Json& object, std::string_view key, const std::str
     const std::string field = Field(path, key);
     const Json* value = Member(object, key);
     if (value == nullptr) {
-        if (fallback) return *fallback;
+        if (fallback)
+            return *fallback;
         Fail(field, "is missing");
     }
-    if (!value->is_number()) Fail(field, "must be a number, got " + Show(*value));
+    if (!value->is_number())
+        Fail(field, "must be a number, got " + Show(*value));
     const double d = value->get<double>();
     const float f = static_cast<float>(d);
     if (!std::isfinite(f) || f < min || f > max) {
@@ -112,10 +121,12 @@ int AssetJson::Integer(const Json& object, std::string_view key, const std::stri
     const std::string field = Field(path, key);
     const Json* value = Member(object, key);
     if (value == nullptr) {
-        if (fallback) return *fallback;
+        if (fallback)
+            return *fallback;
         Fail(field, "is missing");
     }
-    if (!value->is_number_integer()) Fail(field, "must be a whole number, got " + Show(*value));
+    if (!value->is_number_integer())
+        Fail(field, "must be a whole number, got " + Show(*value));
     const long long i = value->get<long long>();
     if (i < min || i > max) {
         Fail(field, "must be within " + std::to_string(min) + ".." + std::to_string(max) +
@@ -129,10 +140,12 @@ bool AssetJson::Bool(const Json& object, std::string_view key, const std::string
     const std::string field = Field(path, key);
     const Json* value = Member(object, key);
     if (value == nullptr) {
-        if (fallback) return *fallback;
+        if (fallback)
+            return *fallback;
         Fail(field, "is missing");
     }
-    if (!value->is_boolean()) Fail(field, "must be true or false, got " + Show(*value));
+    if (!value->is_boolean())
+        Fail(field, "must be true or false, got " + Show(*value));
     return value->get<bool>();
 }
 
@@ -141,7 +154,8 @@ glm::vec3 AssetJson::Vec3(const Json& object, std::string_view key, const std::s
     const std::string field = Field(path, key);
     const Json* value = Member(object, key);
     if (value == nullptr) {
-        if (fallback) return *fallback;
+        if (fallback)
+            return *fallback;
         Fail(field, "is missing");
     }
     if (!value->is_array() || value->size() != 3) {
@@ -163,7 +177,8 @@ glm::vec4 AssetJson::Colour(const Json& object, std::string_view key, const std:
     const std::string field = Field(path, key);
     const Json* value = Member(object, key);
     if (value == nullptr) {
-        if (fallback) return *fallback;
+        if (fallback)
+            return *fallback;
         Fail(field, "is missing");
     }
     if (!value->is_array() || (value->size() != 3 && value->size() != 4)) {

@@ -18,7 +18,8 @@ constexpr float kMaxSeconds = 3600.0f;
 
 float EndOf(const std::vector<FeedbackEffect>& effects) {
     float end = 0.0f;
-    for (const auto& e : effects) end = std::max(end, e.End());
+    for (const auto& e : effects)
+        end = std::max(end, e.End());
     return end;
 }
 
@@ -56,8 +57,7 @@ FeedbackEffect ParseEffect(const AssetJson& in, const Json& json, const std::str
         p.Particles = in.String(json, "particles", path, std::string());
         effect.Params = p;
     } else if (type == "scalePunch") {
-        in.AllowOnly(json,
-                     {"type", "label", "delay", "duration", "punch", "vibrato", "elasticity"},
+        in.AllowOnly(json, {"type", "label", "delay", "duration", "punch", "vibrato", "elasticity"},
                      path);
         effect.Duration = in.Number(json, "duration", path, std::nullopt, 0.0f, kMaxSeconds);
         ScalePunchEffect p;
@@ -70,7 +70,8 @@ FeedbackEffect ParseEffect(const AssetJson& in, const Json& json, const std::str
         effect.Duration = in.Number(json, "duration", path, 0.0f, 0.0f, kMaxSeconds);
         SoundCueEffect p;
         p.Cue = in.String(json, "cue", path);
-        if (p.Cue.empty()) in.Fail(AssetJson::Field(path, "cue"), "must not be empty");
+        if (p.Cue.empty())
+            in.Fail(AssetJson::Field(path, "cue"), "must not be empty");
         p.Volume = in.Number(json, "volume", path, p.Volume, 0.0f, 1.0f);
         effect.Params = p;
     } else {
@@ -85,11 +86,16 @@ FeedbackEffect ParseEffect(const AssetJson& in, const Json& json, const std::str
 
 std::string_view ToString(FeedbackEffectType type) {
     switch (type) {
-        case FeedbackEffectType::CameraShake: return "cameraShake";
-        case FeedbackEffectType::Flash: return "flash";
-        case FeedbackEffectType::ParticleBurst: return "particleBurst";
-        case FeedbackEffectType::ScalePunch: return "scalePunch";
-        case FeedbackEffectType::SoundCue: return "soundCue";
+        case FeedbackEffectType::CameraShake:
+            return "cameraShake";
+        case FeedbackEffectType::Flash:
+            return "flash";
+        case FeedbackEffectType::ParticleBurst:
+            return "particleBurst";
+        case FeedbackEffectType::ScalePunch:
+            return "scalePunch";
+        case FeedbackEffectType::SoundCue:
+            return "soundCue";
     }
     return "unknown";
 }
@@ -119,7 +125,8 @@ FeedbackSequence FeedbackSequence::Parse(std::string_view text, const std::strin
             const FeedbackEffect& e = sequence._effects[i];
             if (e.End() > sequence._totalDuration + 1e-6f) {
                 in.Fail(AssetJson::Index("effects", i),
-                        "ends at " + Seconds(e.End()) + " s (delay + duration), after totalDuration " +
+                        "ends at " + Seconds(e.End()) +
+                            " s (delay + duration), after totalDuration " +
                             Seconds(sequence._totalDuration) + " s");
             }
         }

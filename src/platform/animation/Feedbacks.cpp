@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Feedbacks::Feedbacks(FeedbackSequence sequence) { SetSequence(std::move(sequence)); }
+Feedbacks::Feedbacks(FeedbackSequence sequence) {
+    SetSequence(std::move(sequence));
+}
 
 void Feedbacks::SetSequence(FeedbackSequence sequence) {
     _sequence = std::move(sequence);
@@ -23,7 +25,8 @@ void Feedbacks::LoadSequence(const std::filesystem::path& path) {
 
 void Feedbacks::PlayFeedbacks() {
     ++_playCount;
-    if (!IsActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled())
+        return;
     ++_run;
     std::fill(_started.begin(), _started.end(), 0);
     _elapsed = 0.0f;
@@ -46,10 +49,12 @@ void Feedbacks::StartDueEffects() {
     const unsigned run = _run;
     const auto& effects = _sequence.Effects();
     for (std::size_t i = 0; i < effects.size(); ++i) {
-        if (_started[i] != 0 || effects[i].Delay > _elapsed) continue;
+        if (_started[i] != 0 || effects[i].Delay > _elapsed)
+            continue;
         _started[i] = 1;
         OnEffectStarted.Invoke(effects[i]);
-        if (_run != run) return;  // a handler restarted or stopped the sequence
+        if (_run != run)
+            return;  // a handler restarted or stopped the sequence
     }
     if (_elapsed >= _sequence.TotalDuration()) {
         _playing = false;
@@ -58,22 +63,26 @@ void Feedbacks::StartDueEffects() {
 }
 
 void Feedbacks::Update() {
-    if (!_playing) return;
+    if (!_playing)
+        return;
     const Time& time = GetTime();
     _elapsed += _unscaled ? time.unscaledDeltaTime() : time.deltaTime();
     StartDueEffects();
 }
 
 bool Feedbacks::IsEffectActive(std::size_t index) const {
-    if (!_playing || index >= _started.size() || _started[index] == 0) return false;
+    if (!_playing || index >= _started.size() || _started[index] == 0)
+        return false;
     const FeedbackEffect& e = _sequence.Effects()[index];
     return _elapsed <= e.End();
 }
 
 float Feedbacks::EffectProgress(std::size_t index) const {
-    if (!IsEffectActive(index)) return 0.0f;
+    if (!IsEffectActive(index))
+        return 0.0f;
     const FeedbackEffect& e = _sequence.Effects()[index];
-    if (e.Duration <= 0.0f) return 1.0f;
+    if (e.Duration <= 0.0f)
+        return 1.0f;
     return std::clamp((_elapsed - e.Delay) / e.Duration, 0.0f, 1.0f);
 }
 

@@ -7,7 +7,8 @@
 namespace engine::content {
 
 ContentError::ContentError(std::string file, std::string place, std::string problem)
-    : std::runtime_error(file + ": " + (place.empty() ? std::string("(top)") : place) + ": " + problem),
+    : std::runtime_error(file + ": " + (place.empty() ? std::string("(top)") : place) + ": " +
+                         problem),
       _file(std::move(file)),
       _place(std::move(place)),
       _problem(std::move(problem)) {}
@@ -17,7 +18,8 @@ Node::Node(const nlohmann::ordered_json& value, std::string file, std::string pl
 
 nlohmann::ordered_json Node::ParseFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(path.string(), "", "cannot open the file");
+    if (!in)
+        throw ContentError(path.string(), "", "cannot open the file");
     try {
         return nlohmann::ordered_json::parse(in);
     } catch (const nlohmann::json::parse_error& e) {
@@ -31,41 +33,50 @@ bool Node::Has(const std::string& key) const {
 
 Node Node::operator[](const std::string& key) const {
     const std::string place = _place.empty() ? key : _place + "." + key;
-    if (!_value->is_object()) Fail("expected an object");
+    if (!_value->is_object())
+        Fail("expected an object");
     auto it = _value->find(key);
-    if (it == _value->end()) throw ContentError(_file, place, "missing");
+    if (it == _value->end())
+        throw ContentError(_file, place, "missing");
     return Node(*it, _file, place);
 }
 
 Node Node::operator[](std::size_t index) const {
-    if (!_value->is_array()) Fail("expected an array");
+    if (!_value->is_array())
+        Fail("expected an array");
     const std::string place = _place + "[" + std::to_string(index) + "]";
-    if (index >= _value->size()) throw ContentError(_file, place, "missing");
+    if (index >= _value->size())
+        throw ContentError(_file, place, "missing");
     return Node((*_value)[index], _file, place);
 }
 
 std::size_t Node::Size() const {
-    if (!_value->is_array() && !_value->is_object()) Fail("expected an array");
+    if (!_value->is_array() && !_value->is_object())
+        Fail("expected an array");
     return _value->size();
 }
 
 Node Node::RequireObject() const {
-    if (!_value->is_object()) Fail("expected an object");
+    if (!_value->is_object())
+        Fail("expected an object");
     return *this;
 }
 
 Node Node::RequireArray() const {
-    if (!_value->is_array()) Fail("expected an array");
+    if (!_value->is_array())
+        Fail("expected an array");
     return *this;
 }
 
 std::string Node::AsString() const {
-    if (!_value->is_string()) Fail("expected a string");
+    if (!_value->is_string())
+        Fail("expected a string");
     return _value->get<std::string>();
 }
 
 int Node::AsInt() const {
-    if (!_value->is_number_integer()) Fail("expected an integer");
+    if (!_value->is_number_integer())
+        Fail("expected an integer");
     const auto v = _value->get<std::int64_t>();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         Fail("integer out of range");
@@ -74,14 +85,17 @@ int Node::AsInt() const {
 }
 
 float Node::AsFloat() const {
-    if (!_value->is_number()) Fail("expected a number");
+    if (!_value->is_number())
+        Fail("expected a number");
     const double v = _value->get<double>();
-    if (!std::isfinite(v)) Fail("expected a finite number");
+    if (!std::isfinite(v))
+        Fail("expected a finite number");
     return static_cast<float>(v);
 }
 
 bool Node::AsBool() const {
-    if (!_value->is_boolean()) Fail("expected true or false");
+    if (!_value->is_boolean())
+        Fail("expected true or false");
     return _value->get<bool>();
 }
 
@@ -98,6 +112,8 @@ bool Node::GetBool(const std::string& key, bool fallback) const {
     return Has(key) ? (*this)[key].AsBool() : fallback;
 }
 
-void Node::Fail(const std::string& problem) const { throw ContentError(_file, _place, problem); }
+void Node::Fail(const std::string& problem) const {
+    throw ContentError(_file, _place, problem);
+}
 
 }  // namespace engine::content

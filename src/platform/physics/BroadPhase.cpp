@@ -45,6 +45,16 @@ void BroadPhase::Update(ProxyId proxy, const Aabb& bounds) {
     Insert(proxy, SetKind::Moving);
 }
 
+void BroadPhase::Reshape(ProxyId proxy, const Aabb& bounds) {
+    ProxyData& p = _proxies[proxy];
+    p.Bounds = bounds;
+    if (p.Set == SetKind::Moving) {
+        _movingEntries[p.Slot].Bounds = bounds;
+    } else {
+        _dirty = true;
+    }
+}
+
 void BroadPhase::SetPinned(ProxyId proxy, bool pinned) {
     ProxyData& p = _proxies[proxy];
     p.Pinned = pinned;

@@ -30,8 +30,11 @@ public:
     ProxyId Add(const Aabb& bounds, std::uint32_t user, bool pinned);
     /// Removes a volume; its id may be handed out again.
     void Remove(ProxyId proxy);
-    /// New bounds for a volume. A changed still volume becomes moving until it settles again.
+    /// New bounds for a volume that moved. A still volume becomes moving until it settles again.
     void Update(ProxyId proxy, const Aabb& bounds);
+    /// New bounds for a volume that was resized or re-centred rather than moved: it stays in its
+    /// set (a still one is re-sorted before the next query).
+    void Reshape(ProxyId proxy, const Aabb& bounds);
     /// Pins a volume to the moving set, or lets it settle.
     void SetPinned(ProxyId proxy, bool pinned);
     /// Ends a physics step: moving volumes that have not changed for kSettleSteps rejoin the

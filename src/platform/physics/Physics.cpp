@@ -158,7 +158,7 @@ void Physics::Unregister(engine::Collider& collider) {
 void Physics::Refresh(engine::Collider& collider) {
     if (!Owns(collider))
         return;
-    SyncRecord(collider._physicsSlot);
+    SyncRecord(collider._physicsSlot, false);
 }
 
 void Physics::Register(Rigidbody& body) {
@@ -216,14 +216,18 @@ void Physics::Integrate(float dt) {
     }
 }
 
-void Physics::SyncRecord(std::uint32_t slot) {
+void Physics::SyncRecord(std::uint32_t slot, bool moved) {
     ColliderRecord& r = _records[slot];
     r.Trigger = r.Owner->IsTrigger();
     const Shape volume = r.Owner->WorldShape();
     if (volume == r.Volume)
         return;
     r.Volume = volume;
-    _broadPhase.Update(r.Proxy, BoundsOf(volume));
+    if (moved) {
+        _broadPhase.Update(r.Proxy, BoundsOf(volume));
+    } else {
+        _broadPhase.Reshape(r.Proxy, BoundsOf(volume));
+    }
 }
 
 void Physics::RestOnGround(float dt) {

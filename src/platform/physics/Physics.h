@@ -131,7 +131,9 @@ private:
 
     void RefreshAttachments();
     void Integrate(float dt);
-    void SyncRecord(std::uint32_t slot);
+    /// Recomputes a record's volume; `moved` tells the broad phase whether the object moved
+    /// (rather than the collider being resized).
+    void SyncRecord(std::uint32_t slot, bool moved = true);
     void RestOnGround(float dt);
     void FindContacts();
     void DispatchContacts();

@@ -27,7 +27,8 @@ public:
         std::erase_if(_items, [](const Ref<T>& r) { return !r; });
         for (std::size_t i = 0; i < _items.size(); ++i) {
             T* item = _items[i].Get();
-            if (item != nullptr && &item->GetScene() == &scene) fn(*item);
+            if (item != nullptr && &item->GetScene() == &scene)
+                fn(*item);
         }
     }
 

@@ -11,7 +11,8 @@ bool Button::IsInteractable() const {
 }
 
 bool Button::Click() {
-    if (!IsInteractable()) return false;
+    if (!IsInteractable())
+        return false;
     OnClick.Invoke();
     return true;
 }

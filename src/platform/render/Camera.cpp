@@ -25,7 +25,9 @@ Camera* Camera::Main(const Scene& scene) {
     return nullptr;
 }
 
-void Camera::SetFieldOfView(float degrees) { _fieldOfView = std::clamp(degrees, 1.0f, 179.0f); }
+void Camera::SetFieldOfView(float degrees) {
+    _fieldOfView = std::clamp(degrees, 1.0f, 179.0f);
+}
 
 void Camera::SetClipPlanes(float nearPlane, float farPlane) {
     if (!(nearPlane > 0.0f) || !(farPlane > nearPlane)) {
@@ -37,8 +39,8 @@ void Camera::SetClipPlanes(float nearPlane, float farPlane) {
 
 glm::mat4 Camera::ViewMatrix() const {
     const Transform& t = GetTransform();
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), t.Position()) *
-                            glm::mat4_cast(t.Rotation());
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
     return glm::inverse(world);
 }
 

@@ -9,7 +9,8 @@ namespace engine {
 
 void CameraBrain::LateUpdate() {
     VirtualCamera* live = VirtualCamera::Live(GetScene());
-    if (live == nullptr) return;
+    if (live == nullptr)
+        return;
     const bool cut = live != _active.Get();
     if (cut) {
         _active = Ref<VirtualCamera>(live);

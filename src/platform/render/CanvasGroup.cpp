@@ -14,9 +14,11 @@ CanvasGroupState CanvasGroupState::Then(const CanvasGroup& group) const {
 CanvasGroupState CanvasGroupState::Of(const GameObject& object) {
     const Transform* parent = object.GetTransform().Parent();
     CanvasGroupState state = parent != nullptr ? Of(parent->GetGameObject()) : CanvasGroupState{};
-    if (object.GetComponent<CanvasGroup>() == nullptr) return state;
+    if (object.GetComponent<CanvasGroup>() == nullptr)
+        return state;
     for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
-        if (group->Enabled()) state = state.Then(*group);
+        if (group->Enabled())
+            state = state.Then(*group);
     }
     return state;
 }

@@ -23,7 +23,11 @@ bool EventSystem::ExistsIn(const Scene& scene) {
     return found;
 }
 
-void EventSystem::OnEnable() { EnabledSet().Add(*this); }
-void EventSystem::OnDisable() { EnabledSet().Remove(*this); }
+void EventSystem::OnEnable() {
+    EnabledSet().Add(*this);
+}
+void EventSystem::OnDisable() {
+    EnabledSet().Remove(*this);
+}
 
 }  // namespace engine

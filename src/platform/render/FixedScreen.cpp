@@ -25,12 +25,11 @@ void FixedScreen::SetSafeArea(const Rect& safeArea) {
                         safeArea.X + safeArea.Width <= static_cast<float>(_width) &&
                         safeArea.Y + safeArea.Height <= static_cast<float>(_height);
     if (!inside) {
-        throw std::invalid_argument("safe area (" + std::to_string(safeArea.X) + ", " +
-                                    std::to_string(safeArea.Y) + ", " +
-                                    std::to_string(safeArea.Width) + ", " +
-                                    std::to_string(safeArea.Height) + ") is not inside the " +
-                                    std::to_string(_width) + "x" + std::to_string(_height) +
-                                    " screen");
+        throw std::invalid_argument(
+            "safe area (" + std::to_string(safeArea.X) + ", " + std::to_string(safeArea.Y) + ", " +
+            std::to_string(safeArea.Width) + ", " + std::to_string(safeArea.Height) +
+            ") is not inside the " + std::to_string(_width) + "x" + std::to_string(_height) +
+            " screen");
     }
     _safeArea = safeArea;
 }

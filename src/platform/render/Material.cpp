@@ -12,7 +12,8 @@ namespace {
 template <typename Entries>
 auto* FindEntry(Entries& entries, std::string_view name) {
     for (auto& e : entries) {
-        if (e.Name == name) return &e;
+        if (e.Name == name)
+            return &e;
     }
     return static_cast<decltype(&entries[0])>(nullptr);
 }
@@ -21,7 +22,8 @@ auto* FindEntry(Entries& entries, std::string_view name) {
 
 Material::Material(std::string name, ShaderPtr shader)
     : _name(std::move(name)), _shader(std::move(shader)) {
-    if (_shader == nullptr) throw std::invalid_argument("Object is null");
+    if (_shader == nullptr)
+        throw std::invalid_argument("Object is null");
     RebuildTextureNames();
 }
 
@@ -31,7 +33,8 @@ void Material::SetName(std::string name) {
 }
 
 void Material::SetShader(ShaderPtr shader) {
-    if (shader == nullptr) throw std::invalid_argument("Object is null");
+    if (shader == nullptr)
+        throw std::invalid_argument("Object is null");
     _shader = std::move(shader);
     RebuildTextureNames();
     ++_version;
@@ -42,7 +45,8 @@ bool Material::HasProperty(std::string_view name) const {
 }
 
 glm::vec4 Material::VectorOrDefault(std::string_view name) const {
-    if (const auto* e = FindEntry(_vectors, name)) return e->Value;
+    if (const auto* e = FindEntry(_vectors, name))
+        return e->Value;
     if (const auto* p = _shader->FindProperty(name)) {
         if (p->Type == ShaderPropertyType::Color || p->Type == ShaderPropertyType::Vector) {
             return p->DefaultVector;
@@ -51,10 +55,16 @@ glm::vec4 Material::VectorOrDefault(std::string_view name) const {
     return glm::vec4(0.0f);
 }
 
-glm::vec4 Material::GetColor(std::string_view name) const { return VectorOrDefault(name); }
-glm::vec4 Material::GetVector(std::string_view name) const { return VectorOrDefault(name); }
+glm::vec4 Material::GetColor(std::string_view name) const {
+    return VectorOrDefault(name);
+}
+glm::vec4 Material::GetVector(std::string_view name) const {
+    return VectorOrDefault(name);
+}
 
-void Material::SetColor(std::string_view name, const glm::vec4& value) { SetVector(name, value); }
+void Material::SetColor(std::string_view name, const glm::vec4& value) {
+    SetVector(name, value);
+}
 
 void Material::SetVector(std::string_view name, const glm::vec4& value) {
     if (auto* e = FindEntry(_vectors, name)) {
@@ -66,7 +76,8 @@ void Material::SetVector(std::string_view name, const glm::vec4& value) {
 }
 
 float Material::GetFloat(std::string_view name) const {
-    if (const auto* e = FindEntry(_floats, name)) return e->Value;
+    if (const auto* e = FindEntry(_floats, name))
+        return e->Value;
     if (const auto* p = _shader->FindProperty(name)) {
         if (p->Type == ShaderPropertyType::Float || p->Type == ShaderPropertyType::Range) {
             return p->DefaultFloat;
@@ -101,7 +112,8 @@ const Material::TextureValue* Material::FindTexture(std::string_view name) const
 }
 
 Material::TextureValue& Material::TextureSlot(std::string_view name) {
-    if (auto* e = FindTexture(name)) return *e;
+    if (auto* e = FindTexture(name))
+        return *e;
     _textures.push_back({std::string(name), nullptr});
     RebuildTextureNames();
     return _textures.back();
@@ -140,7 +152,8 @@ void Material::SetTextureOffset(std::string_view name, const glm::vec2& offset) 
 void Material::RebuildTextureNames() {
     _textureNames.clear();
     for (const auto& p : _shader->Properties()) {
-        if (p.Type != ShaderPropertyType::Texture) continue;
+        if (p.Type != ShaderPropertyType::Texture)
+            continue;
         if (std::find(_textureNames.begin(), _textureNames.end(), p.Name) == _textureNames.end()) {
             _textureNames.push_back(p.Name);
         }

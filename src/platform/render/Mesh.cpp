@@ -16,7 +16,8 @@ bool Bounds::Contains(const glm::vec3& p) const {
 
 void Mesh::SetVertices(std::span<const glm::vec3> vertices) {
     _vertices.assign(vertices.begin(), vertices.end());
-    if (_uv.size() != _vertices.size()) _uv.clear();
+    if (_uv.size() != _vertices.size())
+        _uv.clear();
     const int count = VertexCount();
     if (std::any_of(_triangles.begin(), _triangles.end(), [count](int i) { return i >= count; })) {
         _triangles.clear();
@@ -27,8 +28,8 @@ void Mesh::SetVertices(std::span<const glm::vec3> vertices) {
 void Mesh::SetUv(std::span<const glm::vec2> uv) {
     if (!uv.empty() && uv.size() != _vertices.size()) {
         throw std::invalid_argument("mesh '" + _name + "': " + std::to_string(uv.size()) +
-                                    " texture coordinates for " +
-                                    std::to_string(_vertices.size()) + " vertices");
+                                    " texture coordinates for " + std::to_string(_vertices.size()) +
+                                    " vertices");
     }
     _uv.assign(uv.begin(), uv.end());
     ++_version;

@@ -20,7 +20,8 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, Fn fn) {
 }
 
 void ParticleSystem::Request(int count) {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     _emittedCount += count;
     _pending += count;
 }
@@ -40,7 +41,8 @@ void ParticleSystem::Play(bool withChildren) {
 void ParticleSystem::Stop(bool withChildren) {
     ForSelfAndChildren(withChildren, [](ParticleSystem& s) {
         ++s._stopCount;
-        if (s._emitting) s._sinceStop = 0.0f;
+        if (s._emitting)
+            s._sinceStop = 0.0f;
         s._emitting = false;
     });
 }
@@ -58,7 +60,8 @@ void ParticleSystem::Clear(bool withChildren) {
     ForSelfAndChildren(withChildren, [](ParticleSystem& s) {
         ++s._clearCount;
         s._pending = 0;
-        if (!s._emitting) s._playing = false;
+        if (!s._emitting)
+            s._playing = false;
     });
 }
 
@@ -69,11 +72,13 @@ int ParticleSystem::TakePendingEmissions() {
 }
 
 void ParticleSystem::Awake() {
-    if (_playOnAwake) Play(false);
+    if (_playOnAwake)
+        Play(false);
 }
 
 void ParticleSystem::Update() {
-    if (!_playing) return;
+    if (!_playing)
+        return;
     const float dt = GetTime().deltaTime();
     if (_emitting) {
         _elapsed += dt;
@@ -93,7 +98,8 @@ void ParticleSystem::Update() {
         return;
     }
     _sinceStop += dt;
-    if (_sinceStop >= _startLifetime) _playing = false;
+    if (_sinceStop >= _startLifetime)
+        _playing = false;
 }
 
 }  // namespace engine

@@ -24,7 +24,8 @@ void RecordingDebugPanel::RemoveOptionContainer(std::string_view name) {
 const DebugOption* RecordingDebugPanel::Find(std::string_view optionName) const {
     for (const auto& c : _containers) {
         for (const auto& o : c.Options) {
-            if (o.Name == optionName) return &o;
+            if (o.Name == optionName)
+                return &o;
         }
     }
     return nullptr;
@@ -45,13 +46,15 @@ void RecordingDebugPanel::Press(std::string_view optionName) {
     const DebugOption& option = Require(optionName, DebugOption::Kind::Action);
     // A copy: the action may replace or remove the container that holds it.
     auto invoke = option.Invoke;
-    if (invoke) invoke();
+    if (invoke)
+        invoke();
 }
 
 int RecordingDebugPanel::Enter(std::string_view optionName, int value) {
     const DebugOption& option = Require(optionName, DebugOption::Kind::Int);
     auto set = option.Set;
-    if (set) set(value);
+    if (set)
+        set(value);
     return Read(optionName);
 }
 

@@ -27,20 +27,42 @@ Settings& Current() {
 
 }  // namespace
 
-bool RenderSettings::Fog() { return Current().Fog; }
-void RenderSettings::SetFog(bool enabled) { Current().Fog = enabled; }
-glm::vec4 RenderSettings::FogColor() { return Current().FogColor; }
-void RenderSettings::SetFogColor(const glm::vec4& colour) { Current().FogColor = colour; }
-float RenderSettings::FogStartDistance() { return Current().FogStart; }
-float RenderSettings::FogEndDistance() { return Current().FogEnd; }
+bool RenderSettings::Fog() {
+    return Current().Fog;
+}
+void RenderSettings::SetFog(bool enabled) {
+    Current().Fog = enabled;
+}
+glm::vec4 RenderSettings::FogColor() {
+    return Current().FogColor;
+}
+void RenderSettings::SetFogColor(const glm::vec4& colour) {
+    Current().FogColor = colour;
+}
+float RenderSettings::FogStartDistance() {
+    return Current().FogStart;
+}
+float RenderSettings::FogEndDistance() {
+    return Current().FogEnd;
+}
 void RenderSettings::SetFogDistances(float start, float end) {
     Current().FogStart = start;
     Current().FogEnd = end;
 }
-MaterialPtr RenderSettings::Skybox() { return Current().Skybox; }
-void RenderSettings::SetSkybox(MaterialPtr skybox) { Current().Skybox = std::move(skybox); }
-glm::vec4 RenderSettings::AmbientLight() { return Current().AmbientLight; }
-void RenderSettings::SetAmbientLight(const glm::vec4& colour) { Current().AmbientLight = colour; }
-void RenderSettings::Reset() { Current() = Settings{}; }
+MaterialPtr RenderSettings::Skybox() {
+    return Current().Skybox;
+}
+void RenderSettings::SetSkybox(MaterialPtr skybox) {
+    Current().Skybox = std::move(skybox);
+}
+glm::vec4 RenderSettings::AmbientLight() {
+    return Current().AmbientLight;
+}
+void RenderSettings::SetAmbientLight(const glm::vec4& colour) {
+    Current().AmbientLight = colour;
+}
+void RenderSettings::Reset() {
+    Current() = Settings{};
+}
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-MaterialPtr Renderer::SharedMaterial() const { return _slots.empty() ? nullptr : _slots.front(); }
+MaterialPtr Renderer::SharedMaterial() const {
+    return _slots.empty() ? nullptr : _slots.front();
+}
 
 void Renderer::SetSharedMaterial(MaterialPtr material) {
     if (_slots.empty()) {
@@ -18,7 +20,8 @@ void Renderer::SetSharedMaterial(MaterialPtr material) {
 MaterialPtr Renderer::InstanceFor(std::size_t slot) {
     _instances.resize(_slots.size());
     MaterialPtr& current = _slots[slot];
-    if (current == nullptr) return nullptr;
+    if (current == nullptr)
+        return nullptr;
     if (current != _instances[slot]) {
         _instances[slot] = current->Instantiate();
         current = _instances[slot];
@@ -27,7 +30,8 @@ MaterialPtr Renderer::InstanceFor(std::size_t slot) {
 }
 
 MaterialPtr Renderer::GetMaterial() {
-    if (_slots.empty()) return nullptr;
+    if (_slots.empty())
+        return nullptr;
     return InstanceFor(0);
 }
 
@@ -37,7 +41,8 @@ void Renderer::SetSharedMaterials(std::vector<MaterialPtr> materials) {
 }
 
 const std::vector<MaterialPtr>& Renderer::GetMaterials() {
-    for (std::size_t i = 0; i < _slots.size(); ++i) InstanceFor(i);
+    for (std::size_t i = 0; i < _slots.size(); ++i)
+        InstanceFor(i);
     return _slots;
 }
 

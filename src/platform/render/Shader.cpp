@@ -59,18 +59,22 @@ glm::vec4 Shader::GetGlobalVector(std::string_view name) {
 void Shader::SetGlobalVectorArray(std::string_view name, std::span<const glm::vec4> values) {
     auto& map = TheGlobals().VectorArrays;
     auto it = map.find(name);
-    if (it == map.end()) it = map.emplace(std::string(name), std::vector<glm::vec4>{}).first;
+    if (it == map.end())
+        it = map.emplace(std::string(name), std::vector<glm::vec4>{}).first;
     it->second.assign(values.begin(), values.end());
 }
 
 std::span<const glm::vec4> Shader::GetGlobalVectorArray(std::string_view name) {
     const auto& map = TheGlobals().VectorArrays;
     auto it = map.find(name);
-    if (it == map.end()) return {};
+    if (it == map.end())
+        return {};
     return it->second;
 }
 
-void Shader::ResetGlobals() { TheGlobals() = Globals{}; }
+void Shader::ResetGlobals() {
+    TheGlobals() = Globals{};
+}
 
 ShaderProperty ShaderProperty::Color(std::string name, glm::vec4 defaultValue) {
     ShaderProperty p;
@@ -118,7 +122,8 @@ Shader::Shader(std::string name, std::vector<ShaderProperty> properties)
 
 int Shader::FindPropertyIndex(std::string_view name) const {
     for (std::size_t i = 0; i < _properties.size(); ++i) {
-        if (_properties[i].Name == name) return static_cast<int>(i);
+        if (_properties[i].Name == name)
+            return static_cast<int>(i);
     }
     return -1;
 }

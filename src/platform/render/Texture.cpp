@@ -25,7 +25,9 @@ std::size_t Texture::IndexOf(int x, int y) const {
            static_cast<std::size_t>(x);
 }
 
-Texture::Pixel Texture::GetPixel(int x, int y) const { return _pixels[IndexOf(x, y)]; }
+Texture::Pixel Texture::GetPixel(int x, int y) const {
+    return _pixels[IndexOf(x, y)];
+}
 
 void Texture::SetPixel(int x, int y, Pixel value) {
     _pixels[IndexOf(x, y)] = value;
@@ -49,14 +51,15 @@ std::shared_ptr<Texture> Texture::Solid(std::string name, const glm::vec4& colou
     return std::make_shared<Texture>(std::move(name), size, size, ToPixel(colour));
 }
 
-std::shared_ptr<Texture> Texture::Checker(std::string name, int size, int cells,
-                                          const glm::vec4& a, const glm::vec4& b) {
+std::shared_ptr<Texture> Texture::Checker(std::string name, int size, int cells, const glm::vec4& a,
+                                          const glm::vec4& b) {
     auto texture = std::make_shared<Texture>(std::move(name), size, size, ToPixel(a));
     const int cell = std::max(1, size / std::max(1, cells));
     const Pixel pb = ToPixel(b);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            if (((x / cell) + (y / cell)) % 2 == 1) texture->SetPixel(x, y, pb);
+            if (((x / cell) + (y / cell)) % 2 == 1)
+                texture->SetPixel(x, y, pb);
         }
     }
     return texture;

@@ -21,10 +21,10 @@ void TrailRenderer::LateUpdate() {
         return now - p.Time < static_cast<double>(_time);
     });
     _points.erase(_points.begin(), firstAlive);
-    if (!_emitting) return;
+    if (!_emitting)
+        return;
     const glm::vec3 position = GetTransform().Position();
-    if (_points.empty() ||
-        glm::distance(_points.back().Position, position) >= _minVertexDistance) {
+    if (_points.empty() || glm::distance(_points.back().Position, position) >= _minVertexDistance) {
         _points.push_back({position, now});
     }
 }

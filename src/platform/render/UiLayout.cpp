@@ -73,14 +73,16 @@ const Canvas* RootCanvasOn(const GameObject& object) {
 
 UiFrame UiFrameOf(const GameObject& object, const IScreen& screen) {
     if (const Canvas* canvas = RootCanvasOn(object)) {
-        if (canvas->RenderMode() == Canvas::Mode::WorldSpace) return WorldCanvasFrame(object);
+        if (canvas->RenderMode() == Canvas::Mode::WorldSpace)
+            return WorldCanvasFrame(object);
         return UiFrame::ForScreen(screen, canvas->ScaleFactor(screen));
     }
     const Transform* parent = object.GetTransform().Parent();
     const UiFrame parentFrame = parent != nullptr ? UiFrameOf(parent->GetGameObject(), screen)
                                                   : UiFrame::ForScreen(screen, 1.0f);
     const auto* rt = object.GetComponent<RectTransform>();
-    if (rt == nullptr) return parentFrame;
+    if (rt == nullptr)
+        return parentFrame;
     return parentFrame.Child(rt->Layout(), rt->LocalScale());
 }
 
@@ -95,10 +97,12 @@ struct Walk {
     const Canvas* Root;
 
     void Visit(GameObject& object, const UiFrame& frame, const CanvasGroupState& group) const {
-        if (!object.ActiveInHierarchy()) return;
+        if (!object.ActiveInHierarchy())
+            return;
         if (object.GetComponent<Canvas>() != nullptr) {
             const Canvas* nested = object.GetComponent<Canvas>();
-            if (nested != Root && !nested->Enabled()) return;
+            if (nested != Root && !nested->Enabled())
+                return;
         }
         CanvasGroupState state = group;
         if (object.GetComponent<CanvasGroup>() != nullptr) {
@@ -106,7 +110,8 @@ struct Walk {
             groups.clear();
             object.GetComponents(groups);
             for (const CanvasGroup* g : groups) {
-                if (g->Enabled()) state = state.Then(*g);
+                if (g->Enabled())
+                    state = state.Then(*g);
             }
         }
         Fn(Context, UiElement{object, frame.ToScreen(), state, *Root});
@@ -139,11 +144,14 @@ void VisitUiInDrawOrder(const Scene& scene, const IScreen& screen, UiVisitFn fn,
 
     roots.clear();
     Canvas::ForEachEnabled(scene, [&](Canvas& canvas) {
-        if (canvas.RenderMode() != Canvas::Mode::ScreenSpaceOverlay) return;
-        if (!canvas.IsActiveAndEnabled() || !canvas.IsRootCanvas()) return;
+        if (canvas.RenderMode() != Canvas::Mode::ScreenSpaceOverlay)
+            return;
+        if (!canvas.IsActiveAndEnabled() || !canvas.IsRootCanvas())
+            return;
         // Insertion keeps equal sorting orders in the order enabled.
         auto it = roots.end();
-        while (it != roots.begin() && (*(it - 1))->SortingOrder() > canvas.SortingOrder()) --it;
+        while (it != roots.begin() && (*(it - 1))->SortingOrder() > canvas.SortingOrder())
+            --it;
         roots.insert(it, &canvas);
     });
     for (Canvas* canvas : roots) {
@@ -151,7 +159,8 @@ void VisitUiInDrawOrder(const Scene& scene, const IScreen& screen, UiVisitFn fn,
         Walk walk{screen, fn, context, canvas};
         CanvasGroupState start;
         const Transform* parent = object.GetTransform().Parent();
-        if (parent != nullptr) start = CanvasGroupState::Of(parent->GetGameObject());
+        if (parent != nullptr)
+            start = CanvasGroupState::Of(parent->GetGameObject());
         walk.Visit(object, UiFrame::ForScreen(screen, canvas->ScaleFactor(screen)), start);
     }
 }

@@ -32,12 +32,15 @@ void VirtualCamera::OnEnable() {
     r.Enabled.Add(*this);
 }
 
-void VirtualCamera::OnDisable() { TheRegistry().Enabled.Remove(*this); }
+void VirtualCamera::OnDisable() {
+    TheRegistry().Enabled.Remove(*this);
+}
 
 VirtualCamera* VirtualCamera::Live(const Scene& scene) {
     VirtualCamera* best = nullptr;
     TheRegistry().Enabled.ForEach(scene, [&](VirtualCamera& v) {
-        if (!v.IsActiveAndEnabled()) return;
+        if (!v.IsActiveAndEnabled())
+            return;
         if (best == nullptr || v._priority > best->_priority ||
             (v._priority == best->_priority && v._activationStamp > best->_activationStamp)) {
             best = &v;
@@ -61,7 +64,8 @@ void VirtualCamera::UpdatePose(float dt, bool cut) {
     }
     if (Transform* lookAt = _lookAt.Get()) {
         const glm::vec3 point = lookAt->Position() + _lookAtOffset;
-        if (glm::distance(point, self.Position()) > 1e-5f) self.LookAt(point);
+        if (glm::distance(point, self.Position()) > 1e-5f)
+            self.LookAt(point);
     }
 }
 

@@ -104,13 +104,20 @@ TEST_F(QueryTest, OutcomeFollowsTheLastTry) {
         std::optional<std::string> Response;
         std::optional<std::string> Error;
         std::size_t Tries;
+        long Code;
     };
     const std::vector<Case> cases = {
-        {"200", {{200, "{\"ok\":true}"}}, true, "{\"ok\":true}", std::nullopt, 1},
-        {"201", {{201, "made"}}, true, "made", std::nullopt, 1},
-        {"204 with no body", {{204}}, true, "", std::nullopt, 1},
-        {"400 after one try", {{400, "bad"}}, false, std::nullopt, "HTTP/1.1 400 Bad Request", 1},
-        {"503 then 200", {{503}, {200, "late"}}, true, "late", std::nullopt, 2},
+        {"200", {{200, "{\"ok\":true}"}}, true, "{\"ok\":true}", std::nullopt, 1, 200},
+        {"201", {{201, "made"}}, true, "made", std::nullopt, 1, 201},
+        {"204 with no body", {{204}}, true, "", std::nullopt, 1, 204},
+        {"400 after one try",
+         {{400, "bad"}},
+         false,
+         std::nullopt,
+         "HTTP/1.1 400 Bad Request",
+         1,
+         400},
+        {"503 then 200", {{503}, {200, "late"}}, true, "late", std::nullopt, 2, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -121,6 +128,7 @@ TEST_F(QueryTest, OutcomeFollowsTheLastTry) {
         EXPECT_EQ(results[0].IsSuccess, c.Success);
         EXPECT_EQ(results[0].ResponseString, c.Response);
         EXPECT_EQ(results[0].ErrorString, c.Error);
+        EXPECT_EQ(results[0].ResponseCode, c.Code);
         EXPECT_EQ(server.RequestsTo(path).size(), c.Tries);
     }
 }
@@ -132,6 +140,7 @@ TEST_F(QueryTest, ATryStillRunningWhenTheLimitsEndIsAFailure) {
     EXPECT_FALSE(results[0].IsSuccess);
     EXPECT_EQ(results[0].ErrorString, "Request timed out");
     EXPECT_EQ(results[0].ResponseString, std::nullopt);
+    EXPECT_EQ(results[0].ResponseCode, 0);
 }
 
 TEST_F(QueryTest, WithoutACallbackTheRequestIsStillSentAndRetried) {
@@ -147,7 +156,7 @@ TEST_F(QueryTest, RefusedAddressReportsTheClientsErrorText) {
     std::optional<QueryResult> result;
     const auto handle =
         host.StartRoutine(Query::POST(world, "http://events.example.com/ev", "{}", "k",
-                                      [&](const QueryResult& r) { result = r; }));
+                                      [&](const QueryResult& r) { result.emplace(r); }));
     ASSERT_TRUE(testsupport::StepRealTimeUntil(
         world, [&] { return !world.Routines().IsAlive(handle); }, 10s));
     ASSERT_TRUE(result.has_value());

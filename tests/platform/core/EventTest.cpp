@@ -88,7 +88,8 @@ TEST(EventTest, HandlerThatSubscribesManyKeepsRunningSafely) {
     std::vector<std::string> j;
     std::string big(64, 'x');  // large capture: the callable lives outside the function object
     e.Add([&e, &j, big] {
-        for (int i = 0; i < 100; ++i) e.Add([] {});
+        for (int i = 0; i < 100; ++i)
+            e.Add([] {});
         j.push_back(big.substr(0, 3));
     });
     e();
@@ -117,8 +118,10 @@ TEST(EventTest, NestedRaiseAndThrowingHandlerLeaveTheListConsistent) {
     EventToken t = 0;
     t = e.Add([&](int depth) {
         j.push_back("d" + std::to_string(depth));
-        if (depth == 0) e(1);
-        if (depth == 1) e.Remove(t);
+        if (depth == 0)
+            e(1);
+        if (depth == 1)
+            e.Remove(t);
     });
     e(0);
     EXPECT_THAT(j, ElementsAre("d0", "d1"));

@@ -27,7 +27,8 @@ public:
         Space = in.GetKey(KeyCode::Space);
         SpaceDown = in.GetKeyDown(KeyCode::Space);
         Touches = in.TouchCount();
-        if (Touches > 0) Phase = in.GetTouch(0).Phase;
+        if (Touches > 0)
+            Phase = in.GetTouch(0).Phase;
     }
 };
 
@@ -66,10 +67,6 @@ TEST_F(InputTest, TapBetweenTwoFramesIsStillSeen) {
 }
 
 TEST_F(InputTest, TouchPhasesFollowTheFinger) {
-    struct Frame {
-        const char* Action;
-        TouchPhase Expected;
-    };
     engine::ScriptedInputSource& script = world.InputScript();
     script.TouchDown(3, {10, 10});
     world.Step();

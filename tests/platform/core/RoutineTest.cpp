@@ -31,10 +31,10 @@ protected:
     void SetUp() override { Counted::Alive = 0; }
     void TearDown() override { world.CapturedLog().Clear(); }
 
+    Journal journal;  // outlives the world: teardown ends routines that write to it
     engine::testing::World world;
     engine::GameObject& object = world.GetScene().CreateGameObject("Runner");
     Host& host = object.AddComponent<Host>();
-    Journal journal;
 };
 
 Routine Steps(Journal& j, int count) {
@@ -231,7 +231,8 @@ TEST_F(RoutineTest, StartOnAnInactiveObjectIsRefusedAndLogged) {
 
 Routine Fails(Journal& j, int afterFrames) {
     Counted guard;
-    for (int i = 0; i < afterFrames; ++i) co_await engine::NextFrame{};
+    for (int i = 0; i < afterFrames; ++i)
+        co_await engine::NextFrame{};
     j.push_back("throws");
     throw std::runtime_error("broken step");
 }
@@ -292,7 +293,7 @@ Routine StopsOthers(Crowd& c) {
     c.J->push_back("killer runs");
     c.Host->StopRoutine(c.Victim);
     c.Host->StartRoutine(Forever(*c.J, "newcomer"));  // first step now, then from next frame
-    c.Host->StopRoutine(c.Self);                        // ends when it next suspends
+    c.Host->StopRoutine(c.Self);                      // ends when it next suspends
     c.J->push_back("killer still runs until it suspends");
     co_await engine::NextFrame{};
     c.J->push_back("never");
@@ -304,7 +305,8 @@ TEST_F(RoutineTest, StartAndStopDuringTheWalkAreSafe) {
     crowd.Victim = host.StartRoutine(Forever(journal, "victim"));
     journal.clear();
     world.Step();
-    EXPECT_THAT(journal, ElementsAre("killer runs", "newcomer", "killer still runs until it suspends"));
+    EXPECT_THAT(journal,
+                ElementsAre("killer runs", "newcomer", "killer still runs until it suspends"));
     journal.clear();
     world.Step();
     EXPECT_THAT(journal, ElementsAre("newcomer"));

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Probe.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/core/testing/TestWorld.h"
-#include "platform/core/Probe.h"
 
 using coretest::Journal;
 using coretest::Probe;
@@ -42,7 +42,9 @@ private:
 class FrameReader : public engine::Component {
 public:
     explicit FrameReader(Journal& journal) : _journal(&journal) {}
-    void Update() override { _journal->push_back("time@" + std::to_string(GetTime().frameCount())); }
+    void Update() override {
+        _journal->push_back("time@" + std::to_string(GetTime().frameCount()));
+    }
 
 private:
     Journal* _journal;
@@ -52,7 +54,8 @@ class Destroyer : public engine::Component {
 public:
     explicit Destroyer(GameObject& victim) : _victim(&victim) {}
     void Update() override {
-        if (_victim) GetScene().Destroy(*_victim.Get());
+        if (_victim)
+            GetScene().Destroy(*_victim.Get());
     }
 
 private:
@@ -68,9 +71,9 @@ engine::Routine Resumes(Journal& journal) {
 
 class SceneTest : public ::testing::Test {
 protected:
+    Journal journal;  // outlives the world: teardown hooks still write to it
     engine::testing::World world;
     engine::Scene& scene = world.GetScene();
-    Journal journal;
 };
 
 TEST_F(SceneTest, FrameRunsTheStagesInTheFixedOrder) {
@@ -256,8 +259,8 @@ TEST_F(SceneTest, InstantiateAwakesOnceTheWholeTreeExists) {
     EXPECT_EQ(copy.GetTransform().LocalPosition(), glm::vec3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(copy.GetTransform().Position(), glm::vec3(11.0f, 2.0f, 3.0f));
 
-    GameObject& placed = scene.Instantiate(prefab, {0.0f, 0.0f, 5.0f},
-                                           engine::EulerToQuat({0.0f, 90.0f, 0.0f}));
+    GameObject& placed =
+        scene.Instantiate(prefab, {0.0f, 0.0f, 5.0f}, engine::EulerToQuat({0.0f, 90.0f, 0.0f}));
     EXPECT_EQ(placed.GetTransform().Position(), glm::vec3(0.0f, 0.0f, 5.0f));
     EXPECT_NEAR(placed.GetTransform().EulerAngles().y, 90.0f, 1e-3f);
 

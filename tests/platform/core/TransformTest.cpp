@@ -47,25 +47,25 @@ const float C30 = std::sqrt(3.0f) / 2.0f;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EulerConvention,
-    ::testing::Values(
-        EulerCase{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}},
-        // yaw 90 faces +x; forward at yaw t is (sin t, 0, cos t)
-        EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 90, 0}},
-        EulerCase{{0, 180, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, 180, 0}},
-        EulerCase{{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 270, 0}},
-        EulerCase{{0, 450, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 90, 0}},
-        EulerCase{{0, 45, 0}, {S45, 0, S45}, {S45, 0, -S45}, {0, 1, 0}, {0, 45, 0}},
-        // positive pitch looks down
-        EulerCase{{30, 0, 0}, {0, -0.5f, C30}, {1, 0, 0}, {0, C30, 0.5f}, {30, 0, 0}},
-        EulerCase{{-30, 0, 0}, {0, 0.5f, C30}, {1, 0, 0}, {0, C30, -0.5f}, {330, 0, 0}},
-        // roll turns right towards up
-        EulerCase{{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 90}},
-        // Z first, then X, then Y
-        EulerCase{{30, 45, 60},
-                  {C30 * S45, -0.5f, C30 * S45},
-                  {0.659739f, 0.75f, -0.047367f},
-                  {-0.435596f, 0.433013f, 0.789149f},
-                  {30, 45, 60}}));
+    ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+                      // yaw 90 faces +x; forward at yaw t is (sin t, 0, cos t)
+                      EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 90, 0}},
+                      EulerCase{{0, 180, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, 180, 0}},
+                      EulerCase{{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 270, 0}},
+                      EulerCase{{0, 450, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 90, 0}},
+                      EulerCase{{0, 45, 0}, {S45, 0, S45}, {S45, 0, -S45}, {0, 1, 0}, {0, 45, 0}},
+                      // positive pitch looks down
+                      EulerCase{{30, 0, 0}, {0, -0.5f, C30}, {1, 0, 0}, {0, C30, 0.5f}, {30, 0, 0}},
+                      EulerCase{
+                          {-30, 0, 0}, {0, 0.5f, C30}, {1, 0, 0}, {0, C30, -0.5f}, {330, 0, 0}},
+                      // roll turns right towards up
+                      EulerCase{{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 90}},
+                      // Z first, then X, then Y
+                      EulerCase{{30, 45, 60},
+                                {C30 * S45, -0.5f, C30* S45},
+                                {0.659739f, 0.75f, -0.047367f},
+                                {-0.435596f, 0.433013f, 0.789149f},
+                                {30, 45, 60}}));
 
 TEST(EulerConversion, RoundTripsAwayFromAndAtTheGimbalPole) {
     for (const glm::vec3 e : {glm::vec3(10, 20, 30), glm::vec3(350, 200, 5), glm::vec3(90, 30, 0),

@@ -52,6 +52,12 @@ protected:
         _broad.Update(_proxies[user], BoundsOf(_shapes[user]));
     }
 
+    void Grow(std::uint32_t user, float factor) {
+        _shapes[user].HalfExtents *= factor;
+        _shapes[user].Radius *= factor;
+        _broad.Reshape(_proxies[user], BoundsOf(_shapes[user]));
+    }
+
     void Remove(std::uint32_t user) {
         _broad.Remove(_proxies[user]);
         _alive[user] = false;
@@ -169,6 +175,17 @@ TEST_F(BroadPhaseTest, MovedShapesSettleUnlessPinned) {
     for (int i = 0; i < BroadPhase::kSettleSteps; ++i)
         _broad.EndStep();
     EXPECT_FALSE(_broad.IsMoving(pinned));
+}
+
+TEST_F(BroadPhaseTest, ResizedShapesStayStillAndAreFoundAtTheirNewSize) {
+    for (std::uint32_t user = 0; user < 500; user += 7) {
+        Grow(user, user % 2 == 0 ? 3.0f : 0.5f);
+        EXPECT_FALSE(_broad.IsMoving(_proxies[user]));
+    }
+    Move(3, {0, 0, 2});
+    Grow(3, 2.0f);  // a moving one stays moving
+    EXPECT_TRUE(_broad.IsMoving(_proxies[3]));
+    ExpectRaysAgree(2000);
 }
 
 TEST_F(BroadPhaseTest, BoxQueryFindsEveryOverlappingVolume) {

@@ -21,14 +21,14 @@ using engine::ShaderPropertyType;
 namespace {
 
 std::shared_ptr<const Shader> LitShader() {
-    return std::make_shared<Shader>(
-        "Game/Lit", std::vector<ShaderProperty>{
-                        ShaderProperty::Color("_Color", {1, 1, 1, 1}),
-                        ShaderProperty::Texture("_MainTex"),
-                        ShaderProperty::Range("_Glossiness", 0.0f, 1.0f, 0.5f),
-                        ShaderProperty::Vector("_Wind", {0, 0, 1, 0}),
-                        ShaderProperty::Texture("_Mask"),
-                    });
+    return std::make_shared<Shader>("Game/Lit",
+                                    std::vector<ShaderProperty>{
+                                        ShaderProperty::Color("_Color", {1, 1, 1, 1}),
+                                        ShaderProperty::Texture("_MainTex"),
+                                        ShaderProperty::Range("_Glossiness", 0.0f, 1.0f, 0.5f),
+                                        ShaderProperty::Vector("_Wind", {0, 0, 1, 0}),
+                                        ShaderProperty::Texture("_Mask"),
+                                    });
 }
 
 class RendererMaterials : public ::testing::Test {

@@ -43,7 +43,8 @@ TEST(Mesh, RebuildWithTheSameCountsReusesItsBuffers) {
     const auto* vertexStorage = mesh.Vertices().data();
     const auto* indexStorage = mesh.Triangles().data();
 
-    for (int frame = 0; frame < 5; ++frame) BuildFan(mesh, 20, 0.1f + 0.01f * frame, v, uv, t);
+    for (int frame = 0; frame < 5; ++frame)
+        BuildFan(mesh, 20, 0.1f + 0.01f * frame, v, uv, t);
 
     EXPECT_EQ(mesh.Vertices().data(), vertexStorage);
     EXPECT_EQ(mesh.Triangles().data(), indexStorage);

@@ -13,6 +13,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "template/Logger.h"
+#include "template/LoggerPrefs.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ TEST_F(SessionPingerTest, SessionPicksTheEndpointByBuildAndSendsTheInstallationI
     server.Respond("/prod/ping", {200});
     engine::CapturingLog templateLog;
     KOZ::PrototypeTemplate::Logger::SetPlatformLog(&templateLog);
+    KOZ::PrototypeTemplate::LoggerPrefs::LogTagsToDisplay = {"Session"};
     struct Case {
         const char* Name;
         bool Editor;

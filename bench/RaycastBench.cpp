@@ -1,0 +1,330 @@
+// Ray casts along a 300-unit track of 500 colliders, as the character and the enemies cast them:
+// our Physics::Raycast beside Bullet's btCollisionWorld::rayTest (btDbvtBroadphase) on the same
+// volumes and the same rays, timed batch by batch in turn, with heap allocations per ray.
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "CountingAllocator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace {
+
+constexpr int kColliders = 500;
+constexpr float kTrackLength = 300.0f;
+constexpr std::size_t kRays = 4096;  // per family, cycled
+constexpr std::size_t kBatch = 256;  // rays timed together
+
+struct BenchRay {
+    glm::vec3 Origin;
+    glm::vec3 Direction;
+    float Length;
+};
+
+/// One track built twice: as scene objects with our colliders, and as Bullet collision objects
+/// with the same world volumes (a trigger sits in a filter group the rays do not collide with).
+class Track {
+public:
+    Track() : _world(MakePlatform()), _physics(_world) {
+        Build();
+        _physics.SyncTransforms();
+        BuildBullet();
+        MakeRays();
+    }
+
+    ~Track() {
+        for (auto& object : _btObjects)
+            _btWorld->removeCollisionObject(object.get());
+    }
+
+    engine::Physics& Physics() { return _physics; }
+    btCollisionWorld& Bullet() { return *_btWorld; }
+    const std::vector<BenchRay>& Rays(int family) const { return _rays[family]; }
+    /// Index of the collider behind a Bullet object.
+    static int IndexOf(const btCollisionObject& object) { return object.getUserIndex(); }
+    int IndexOf(const engine::Collider& collider) const {
+        for (std::size_t i = 0; i < _colliders.size(); ++i) {
+            if (_colliders[i] == &collider)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+private:
+    engine::Platform MakePlatform() {
+        engine::Platform platform;
+        platform.Log = &_log;
+        return platform;
+    }
+
+    engine::GameObject& Object(const char* name, const glm::vec3& position, float yaw = 0.0f) {
+        engine::GameObject& o = _world.GetScene().CreateGameObject(name);
+        o.GetTransform().SetPosition(position);
+        o.GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
+        return o;
+    }
+
+    void AddBox(engine::GameObject& o, const glm::vec3& size, const glm::vec3& center = {},
+                bool trigger = false) {
+        auto& box = o.AddComponent<engine::BoxCollider>();
+        box.SetSize(size);
+        box.SetCenter(center);
+        box.SetIsTrigger(trigger);
+        _colliders.push_back(&box);
+    }
+
+    void AddSphere(engine::GameObject& o, float radius, bool trigger = false) {
+        auto& sphere = o.AddComponent<engine::SphereCollider>();
+        sphere.SetRadius(radius);
+        sphere.SetIsTrigger(trigger);
+        _colliders.push_back(&sphere);
+    }
+
+    // Ground tiles, cover walls in the right lane, enemies (a kinematic body, a solid box and a
+    // trigger kill sphere), pickups, and props beside and on the track.
+    void Build() {
+        std::uniform_real_distribution<float> along(0.0f, kTrackLength), unit(0.0f, 1.0f),
+            yaw(0.0f, 360.0f);
+        for (int i = 0; i < 6; ++i)
+            AddBox(Object("Ground", {0, -0.5f, 25.0f + 50.0f * i}), {12, 1, 50});
+        for (float z = 8.0f; z < kTrackLength; z += 6.0f) {
+            engine::GameObject& wall = Object("Wall", {2, 1, z});
+            wall.SetTag("Wall");
+            AddBox(wall, {1.5f, 2, 0.5f});
+        }
+        for (int i = 0; i < 25; ++i) {
+            engine::GameObject& enemy =
+                Object("Enemy", {unit(_rng) < 0.5f ? -2.0f : 2.0f, 0, along(_rng)}, 180.0f);
+            enemy.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+            AddBox(enemy, {1, 2, 1}, {0, 1, 0});
+            engine::GameObject& range =
+                _world.GetScene().CreateGameObject("KillRange", &enemy.GetTransform());
+            range.SetTag("Enemy");
+            AddSphere(range, 1.5f, true);
+        }
+        for (int i = 0; i < 25; ++i) {
+            AddSphere(Object("Pickup", {unit(_rng) < 0.5f ? -2.0f : 2.0f, 0.5f, along(_rng)}), 0.5f,
+                      true);
+        }
+        while (static_cast<int>(_colliders.size()) < kColliders) {
+            // Seven props in ten stand beside the track, the others on it.
+            const float side = unit(_rng) < 0.5f ? -1.0f : 1.0f;
+            const float x =
+                unit(_rng) < 0.7f ? side * (3.5f + 3.0f * unit(_rng)) : side * 3.0f * unit(_rng);
+            const glm::vec3 at(x, 0.3f + 1.5f * unit(_rng), along(_rng));
+            if (unit(_rng) < 0.6f) {
+                AddBox(
+                    Object("Prop", at, yaw(_rng)),
+                    {0.3f + 1.2f * unit(_rng), 0.3f + 1.5f * unit(_rng), 0.3f + 1.2f * unit(_rng)});
+            } else {
+                AddSphere(Object("Prop", at), 0.2f + 0.8f * unit(_rng));
+            }
+        }
+    }
+
+    void BuildBullet() {
+        _btConfig = std::make_unique<btDefaultCollisionConfiguration>();
+        _btDispatcher = std::make_unique<btCollisionDispatcher>(_btConfig.get());
+        _btBroadphase = std::make_unique<btDbvtBroadphase>();
+        _btWorld = std::make_unique<btCollisionWorld>(_btDispatcher.get(), _btBroadphase.get(),
+                                                      _btConfig.get());
+        for (std::size_t i = 0; i < _colliders.size(); ++i) {
+            const engine::Shape shape = _colliders[i]->WorldShape();
+            if (shape.Kind == engine::ShapeKind::Box) {
+                const glm::vec3& h = shape.HalfExtents;
+                _btShapes.push_back(std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z)));
+            } else {
+                _btShapes.push_back(std::make_unique<btSphereShape>(shape.Radius));
+            }
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(_btShapes.back().get());
+            const glm::quat q = glm::quat_cast(shape.Axes);
+            btTransform t;
+            t.setOrigin(btVector3(shape.Center.x, shape.Center.y, shape.Center.z));
+            t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+            object->setWorldTransform(t);
+            object->setUserIndex(static_cast<int>(i));
+            const bool trigger = _colliders[i]->IsTrigger();
+            if (trigger)
+                object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            _btWorld->addCollisionObject(object.get(), trigger ? kTriggerGroup : kSolidGroup,
+                                         kSolidGroup | kTriggerGroup);
+            _btObjects.push_back(std::move(object));
+        }
+        _btWorld->updateAabbs();
+    }
+
+    bool InsideSolid(const glm::vec3& p) const {
+        for (const engine::Collider* c : _colliders) {
+            if (!c->IsTrigger() && engine::ContainsPoint(c->WorldShape(), p))
+                return true;
+        }
+        return false;
+    }
+
+    // Forward wall checks of the character (1 to 5 units along +z from beside its lane),
+    // sideways checks (10 units along +x), and enemy sight rays (10 units, any heading).
+    void MakeRays() {
+        std::uniform_real_distribution<float> along(0.0f, kTrackLength), unit(0.0f, 1.0f),
+            heading(0.0f, 6.2831853f);
+        for (int family = 0; family < 3; ++family) {
+            while (_rays[family].size() < kRays) {
+                const float lane = unit(_rng) < 0.5f ? -2.0f : 2.0f;
+                BenchRay ray{};
+                if (family == 0) {
+                    ray = {{lane + 0.5f, 1, along(_rng)}, {0, 0, 1}, 1.0f + 4.0f * unit(_rng)};
+                } else if (family == 1) {
+                    ray = {{lane, 1, along(_rng)}, {1, 0, 0}, 10.0f};
+                } else {
+                    const float a = heading(_rng);
+                    ray = {{lane, 1, along(_rng)}, {std::sin(a), 0, std::cos(a)}, 10.0f};
+                }
+                if (!InsideSolid(ray.Origin))
+                    _rays[family].push_back(ray);
+            }
+        }
+    }
+
+    static constexpr int kSolidGroup = 1;
+    static constexpr int kTriggerGroup = 2;
+
+    engine::NullLog _log;
+    engine::World _world;
+    engine::Physics _physics;
+    std::vector<engine::Collider*> _colliders;
+    std::mt19937 _rng{20240611};
+    std::vector<BenchRay> _rays[3];
+
+    std::unique_ptr<btDefaultCollisionConfiguration> _btConfig;
+    std::unique_ptr<btCollisionDispatcher> _btDispatcher;
+    std::unique_ptr<btDbvtBroadphase> _btBroadphase;
+    std::unique_ptr<btCollisionWorld> _btWorld;
+    std::vector<std::unique_ptr<btCollisionShape>> _btShapes;
+    std::vector<std::unique_ptr<btCollisionObject>> _btObjects;
+};
+
+Track& GetTrack() {
+    static Track track;
+    return track;
+}
+
+struct Outcome {
+    int Collider = -1;  // -1: no hit
+    float Distance = 0.0f;
+};
+
+Outcome CastOurs(engine::Physics& physics, const BenchRay& r) {
+    const auto hit = physics.Raycast(r.Origin, r.Direction, r.Length);
+    benchmark::DoNotOptimize(hit);
+    if (!hit)
+        return {};
+    return {GetTrack().IndexOf(*hit->Collider), hit->Distance};
+}
+
+Outcome CastBullet(btCollisionWorld& world, const BenchRay& r) {
+    const glm::vec3 end = r.Origin + r.Direction * r.Length;
+    const btVector3 from(r.Origin.x, r.Origin.y, r.Origin.z);
+    const btVector3 to(end.x, end.y, end.z);
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    callback.m_collisionFilterGroup = 1;  // solids only, as our default rays
+    callback.m_collisionFilterMask = 1;
+    world.rayTest(from, to, callback);
+    benchmark::DoNotOptimize(callback.m_closestHitFraction);
+    if (!callback.hasHit())
+        return {};
+    return {Track::IndexOf(*callback.m_collisionObject),
+            static_cast<float>(callback.m_closestHitFraction) * r.Length};
+}
+
+const char* const kFamilyNames[] = {"forward 1-5 units", "sideways 10 units", "sight 10 units"};
+
+/// Both engines in one run, batch by batch in turn, so the ratio compares like with like.
+void BM_RaycastOursVsBullet(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int family = static_cast<int>(state.range(0));
+    Track& track = GetTrack();
+    const std::vector<BenchRay>& rays = track.Rays(family);
+
+    // Same answers? Bullet rounds box edges by its collision margin, so distances may differ
+    // slightly near edges.
+    int agree = 0;
+    int hits = 0;
+    for (const BenchRay& r : rays) {
+        const Outcome a = CastOurs(track.Physics(), r);
+        const Outcome b = CastBullet(track.Bullet(), r);
+        hits += a.Collider >= 0;
+        if (a.Collider == b.Collider && std::abs(a.Distance - b.Distance) < 0.05f)
+            ++agree;
+    }
+
+    Clock::duration oursTime{};
+    Clock::duration bulletTime{};
+    std::uint64_t oursAllocations = 0;
+    std::uint64_t bulletAllocations = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::size_t first = next;
+        next = (next + kBatch) % rays.size();
+        const std::uint64_t a0 = bench::AllocationCount();
+        const auto t0 = Clock::now();
+        for (std::size_t i = 0; i < kBatch; ++i)
+            CastOurs(track.Physics(), rays[first + i]);
+        const auto t1 = Clock::now();
+        const std::uint64_t a1 = bench::AllocationCount();
+        for (std::size_t i = 0; i < kBatch; ++i)
+            CastBullet(track.Bullet(), rays[first + i]);
+        const auto t2 = Clock::now();
+        const std::uint64_t a2 = bench::AllocationCount();
+        oursTime += t1 - t0;
+        bulletTime += t2 - t1;
+        oursAllocations += a1 - a0;
+        bulletAllocations += a2 - a1;
+    }
+    const double count = static_cast<double>(state.iterations() * kBatch);
+    const double oursNs = std::chrono::duration<double, std::nano>(oursTime).count() / count;
+    const double bulletNs = std::chrono::duration<double, std::nano>(bulletTime).count() / count;
+    state.counters["ours_ns"] = oursNs;
+    state.counters["bullet_ns"] = bulletNs;
+    state.counters["bullet/ours"] = bulletNs / oursNs;
+    state.counters["ours_allocs"] = static_cast<double>(oursAllocations) / count;
+    state.counters["bullet_allocs"] = static_cast<double>(bulletAllocations) / count;
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "raycast %-17s: ours %6.1f ns/ray, Bullet %6.1f ns/ray, Bullet/ours %.1fx "
+                  "(aim >= 3); allocations/ray ours %.3f, Bullet %.3f; %d%% of rays hit, "
+                  "%d of %zu answers agree",
+                  kFamilyNames[family], oursNs, bulletNs, bulletNs / oursNs,
+                  static_cast<double>(oursAllocations) / count,
+                  static_cast<double>(bulletAllocations) / count,
+                  static_cast<int>(100.0 * hits / static_cast<double>(rays.size())), agree,
+                  rays.size());
+    bench::AddSummaryLine(line);
+}
+// A fixed count runs each family once, so the summary gets exactly one line per family.
+BENCHMARK(BM_RaycastOursVsBullet)
+    ->ArgName("family")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
