@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,24 +233,32 @@ struct Outcome {
     float Distance = 0.0f;
 };
 
-Outcome CastOurs(engine::Physics& physics, const BenchRay& r) {
-    const auto hit = physics.Raycast(r.Origin, r.Direction, r.Length);
-    benchmark::DoNotOptimize(hit);
-    if (!hit)
-        return {};
-    return {GetTrack().IndexOf(*hit->Collider), hit->Distance};
+// The timed calls: the cast itself and nothing more.
+std::optional<engine::RaycastHit> CastOurs(engine::Physics& physics, const BenchRay& r) {
+    return physics.Raycast(r.Origin, r.Direction, r.Length);
 }
 
-Outcome CastBullet(btCollisionWorld& world, const BenchRay& r) {
+bool CastBullet(btCollisionWorld& world, const BenchRay& r,
+                btCollisionWorld::ClosestRayResultCallback& callback) {
     const glm::vec3 end = r.Origin + r.Direction * r.Length;
-    const btVector3 from(r.Origin.x, r.Origin.y, r.Origin.z);
-    const btVector3 to(end.x, end.y, end.z);
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    callback = btCollisionWorld::ClosestRayResultCallback(
+        btVector3(r.Origin.x, r.Origin.y, r.Origin.z), btVector3(end.x, end.y, end.z));
     callback.m_collisionFilterGroup = 1;  // solids only, as our default rays
     callback.m_collisionFilterMask = 1;
-    world.rayTest(from, to, callback);
-    benchmark::DoNotOptimize(callback.m_closestHitFraction);
-    if (!callback.hasHit())
+    world.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+    return callback.hasHit();
+}
+
+Outcome OursOutcome(Track& track, const BenchRay& r) {
+    const auto hit = CastOurs(track.Physics(), r);
+    if (!hit)
+        return {};
+    return {track.IndexOf(*hit->Collider), hit->Distance};
+}
+
+Outcome BulletOutcome(Track& track, const BenchRay& r) {
+    btCollisionWorld::ClosestRayResultCallback callback(btVector3(0, 0, 0), btVector3(0, 0, 0));
+    if (!CastBullet(track.Bullet(), r, callback))
         return {};
     return {Track::IndexOf(*callback.m_collisionObject),
             static_cast<float>(callback.m_closestHitFraction) * r.Length};
@@ -268,11 +278,16 @@ void BM_RaycastOursVsBullet(benchmark::State& state) {
     int agree = 0;
     int hits = 0;
     for (const BenchRay& r : rays) {
-        const Outcome a = CastOurs(track.Physics(), r);
-        const Outcome b = CastBullet(track.Bullet(), r);
+        const Outcome a = OursOutcome(track, r);
+        const Outcome b = BulletOutcome(track, r);
         hits += a.Collider >= 0;
-        if (a.Collider == b.Collider && std::abs(a.Distance - b.Distance) < 0.05f)
+        if (a.Collider == b.Collider && std::abs(a.Distance - b.Distance) < 0.05f) {
             ++agree;
+        } else if (std::getenv("QV_DEBUG_RAYS") != nullptr) {
+            std::printf("o(%g %g %g) d(%g %g %g) L%g ours %d %g bullet %d %g\n", r.Origin.x,
+                        r.Origin.y, r.Origin.z, r.Direction.x, r.Direction.y, r.Direction.z,
+                        r.Length, a.Collider, a.Distance, b.Collider, b.Distance);
+        }
     }
 
     Clock::duration oursTime{};
@@ -286,11 +301,14 @@ void BM_RaycastOursVsBullet(benchmark::State& state) {
         const std::uint64_t a0 = bench::AllocationCount();
         const auto t0 = Clock::now();
         for (std::size_t i = 0; i < kBatch; ++i)
-            CastOurs(track.Physics(), rays[first + i]);
+            benchmark::DoNotOptimize(CastOurs(track.Physics(), rays[first + i]));
         const auto t1 = Clock::now();
         const std::uint64_t a1 = bench::AllocationCount();
-        for (std::size_t i = 0; i < kBatch; ++i)
-            CastBullet(track.Bullet(), rays[first + i]);
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            btCollisionWorld::ClosestRayResultCallback callback(btVector3(0, 0, 0),
+                                                                btVector3(0, 0, 0));
+            benchmark::DoNotOptimize(CastBullet(track.Bullet(), rays[first + i], callback));
+        }
         const auto t2 = Clock::now();
         const std::uint64_t a2 = bench::AllocationCount();
         oursTime += t1 - t0;

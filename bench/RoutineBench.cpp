@@ -1,76 +1,17 @@
 // Cost of resuming a routine that waits one frame, beside a plain std::function call, and the
-// heap allocations each makes (counted by the operator new below). Also a whole steady-state
-// frame of a small scene, whose allocation count should stay at zero.
+// heap allocations each makes (counted by the program's operator new, CountingAllocator.cpp). Also
+// a whole steady-state frame of a small scene, whose allocation count should stay at zero.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <functional>
-#include <new>
 #include <vector>
+
+#include "CountingAllocator.h"
 
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded))
-        return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return CountedAlignedAlloc(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return CountedAlignedAlloc(size, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -105,12 +46,12 @@ void BM_RoutineResumeNextFrame(benchmark::State& state) {
         time.Advance(1.0f / 60.0f);
         scheduler.ResumeDue();
     }
-    const long long before = g_allocations.load();
+    const long long before = static_cast<long long>(bench::AllocationCount());
     for (auto _ : state) {
         time.Advance(1.0f / 60.0f);
         scheduler.ResumeDue();
     }
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
     benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(state.iterations() * routines);
     ReportAllocations(state, allocations, routines);
@@ -124,13 +65,13 @@ void BM_StdFunctionCall(benchmark::State& state) {
     std::vector<std::function<void()>> calls;
     for (int i = 0; i < count; ++i)
         calls.emplace_back([&counter] { ++counter; });
-    const long long before = g_allocations.load();
+    const long long before = static_cast<long long>(bench::AllocationCount());
     for (auto _ : state) {
         for (auto& call : calls)
             call();
         benchmark::ClobberMemory();
     }
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
     benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(state.iterations() * count);
     ReportAllocations(state, allocations, count);
@@ -164,10 +105,10 @@ void BM_WorldTickSteadyState(benchmark::State& state) {
     }
     for (int i = 0; i < 3; ++i)
         world.Tick(1.0f / 60.0f);
-    const long long before = g_allocations.load();
+    const long long before = static_cast<long long>(bench::AllocationCount());
     for (auto _ : state)
         world.Tick(1.0f / 60.0f);
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
     benchmark::DoNotOptimize(total);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

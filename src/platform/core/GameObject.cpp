@@ -14,7 +14,10 @@ GameObject::GameObject(Scene& scene, std::string name, std::unique_ptr<Transform
     _components.push_back(std::move(transform));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // Last added first, the Transform last: a component may still look at its owner's placement.
+    while (!_components.empty()) _components.pop_back();
+}
 
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active)

@@ -198,6 +198,7 @@ void Scene::SendDisable(Component& c) {
 }
 
 void Scene::CallHook(Component& component, const char* hook, void (Component::*fn)()) {
+    WalkScope inHook(_hookDepth);
     try {
         (component.*fn)();
     } catch (...) {
@@ -379,7 +380,7 @@ void Scene::Compact() {
     if (!_needsCompact)
         return;
     // Memory goes only when no walk or routine step could still hold a pointer into it.
-    if (_walkDepth > 0 || _world->Routines().Busy())
+    if (_walkDepth > 0 || _hookDepth > 0 || _world->Routines().Busy())
         return;
     _needsCompact = false;
     std::erase_if(_components, [](const Component* c) { return c->_removed; });

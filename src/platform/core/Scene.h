@@ -108,6 +108,8 @@ public:
     /// Stage 8: removes objects and components destroyed during the frame, and delayed ones
     /// that are due.
     void FlushDestroyed();
+    /// True while a component hook called by the scene runs.
+    bool InHook() const { return _hookDepth > 0; }
     /// Sends OnApplicationQuit to the components of active objects.
     void SendApplicationQuit();
     /// Removes every object not marked to survive (immediately, with hooks) and names the

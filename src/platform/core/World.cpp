@@ -93,9 +93,9 @@ void World::RemovePollStage(IFrameStage& stage) {
 void World::LoadScene(const SceneDefinition& scene) {
     if (!_firstScene)
         _firstScene = scene;
-    // Inside a frame (or a routine step) objects that are running must not vanish: wait for
-    // stage 8.
-    if (_inFrame || _routines->Busy()) {
+    // Inside a frame, a hook or a routine step, objects that are running must not vanish: the
+    // load waits for stage 8 (of this frame, or of the next one).
+    if (_inFrame || _routines->Busy() || _scene->InHook()) {
         _pendingLoad = scene;
         return;
     }
