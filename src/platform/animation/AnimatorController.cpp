@@ -4,22 +4,22 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/animation/AssetJson.h"
+#include "platform/animation/ContentFields.h"
 
 namespace engine {
 
 namespace {
 
-using detail::AssetJson;
-using Json = AssetJson::Json;
+using detail::Json;
+using detail::Node;
 
 struct Fault {
     std::string Field;
     std::string Problem;
 };
 
-std::string Indexed(const char* list, std::size_t i) {
-    return AssetJson::Index(list, i);
+std::string Indexed(const std::string& list, std::size_t i) {
+    return list + "[" + std::to_string(i) + "]";
 }
 
 bool ModeFits(AnimatorConditionMode mode, AnimatorParameterType type) {
@@ -88,7 +88,7 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
         }
         for (std::size_t c = 0; c < t.Conditions.size(); ++c) {
             const AnimatorCondition& condition = t.Conditions[c];
-            const std::string cpath = AssetJson::Index(path + ".conditions", c);
+            const std::string cpath = Indexed(path + ".conditions", c);
             const int p = IndexByName(parameters, condition.Parameter);
             if (p < 0) {
                 return Fault{cpath + ".parameter",
@@ -103,8 +103,8 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
     return std::nullopt;
 }
 
-AnimatorParameterType ParseParameterType(const AssetJson& in, const std::string& value,
-                                         const std::string& field) {
+AnimatorParameterType ParseParameterType(const Node& node) {
+    const std::string value = node.AsString();
     if (value == "float")
         return AnimatorParameterType::Float;
     if (value == "int")
@@ -113,11 +113,14 @@ AnimatorParameterType ParseParameterType(const AssetJson& in, const std::string&
         return AnimatorParameterType::Bool;
     if (value == "trigger")
         return AnimatorParameterType::Trigger;
-    in.Fail(field, "unknown parameter type \"" + value + "\" (known: float, int, bool, trigger)");
+    node.Fail("unknown parameter type \"" + value + "\" (known: float, int, bool, trigger)");
 }
 
-AnimatorConditionMode ParseMode(const AssetJson& in, const std::string& value,
-                                const std::string& field) {
+AnimatorConditionMode ParseMode(const Node& condition) {
+    if (!condition.Has("mode"))
+        return AnimatorConditionMode::If;
+    const Node node = condition["mode"];
+    const std::string value = node.AsString();
     if (value == "if")
         return AnimatorConditionMode::If;
     if (value == "ifNot")
@@ -130,9 +133,56 @@ AnimatorConditionMode ParseMode(const AssetJson& in, const std::string& value,
         return AnimatorConditionMode::Equals;
     if (value == "notEqual")
         return AnimatorConditionMode::NotEqual;
-    in.Fail(field, "unknown condition mode \"" + value +
-                       "\" (known: if, ifNot, greater, less, equals, "
-                       "notEqual)");
+    node.Fail("unknown condition mode \"" + value +
+              "\" (known: if, ifNot, greater, less, equals, notEqual)");
+}
+
+AnimatorParameter ParseParameter(const Node& p) {
+    detail::AllowOnly(p, {"name", "type", "default"});
+    AnimatorParameter parameter;
+    parameter.Name = detail::String(p, "name");
+    parameter.Type = ParseParameterType(p["type"]);
+    switch (parameter.Type) {
+        case AnimatorParameterType::Float:
+            parameter.DefaultFloat = detail::Number(p, "default", 0.0f, -1e9f, 1e9f);
+            break;
+        case AnimatorParameterType::Int:
+            parameter.DefaultInt = detail::Integer(p, "default", 0, -1000000000, 1000000000);
+            break;
+        case AnimatorParameterType::Bool:
+            parameter.DefaultBool = detail::Bool(p, "default", false);
+            break;
+        case AnimatorParameterType::Trigger:
+            if (p.Has("default"))
+                p["default"].Fail("a trigger has no default (it starts unset)");
+            break;
+    }
+    return parameter;
+}
+
+AnimatorTransition ParseTransition(const Node& t) {
+    detail::AllowOnly(t, {"from", "to", "conditions", "exitTime", "canTransitionToSelf"});
+    AnimatorTransition transition;
+    transition.From = detail::String(t, "from");
+    transition.To = detail::String(t, "to");
+    if (t.Has("exitTime")) {
+        transition.HasExitTime = true;
+        transition.ExitTime = detail::Number(t, "exitTime", std::nullopt, 0.0f, 100.0f);
+    }
+    transition.CanTransitionToSelf = detail::Bool(t, "canTransitionToSelf", false);
+    if (t.Has("conditions")) {
+        const Node conditions = t["conditions"].RequireArray();
+        for (std::size_t c = 0; c < conditions.Size(); ++c) {
+            const Node cj = conditions[c];
+            detail::AllowOnly(cj, {"parameter", "mode", "threshold"});
+            AnimatorCondition condition;
+            condition.Parameter = detail::String(cj, "parameter");
+            condition.Mode = ParseMode(cj);
+            condition.Threshold = detail::Number(cj, "threshold", 0.0f, -1e9f, 1e9f);
+            transition.Conditions.push_back(std::move(condition));
+        }
+    }
+    return transition;
 }
 
 }  // namespace
@@ -176,106 +226,47 @@ int AnimatorController::FindParameter(std::string_view name) const {
 }
 
 AnimatorController AnimatorController::Parse(std::string_view text, const std::string& file) {
-    const AssetJson in(file);
-    const Json json = in.Parse(text);
-    in.RequireObject(json, "");
-    in.AllowOnly(json, {"name", "parameters", "states", "entry", "transitions"}, "");
-    const std::string name = in.String(json, "name", "");
+    const Json json = detail::ParseContent(text, file);
+    const Node root(json, file, "");
+    detail::AllowOnly(root, {"name", "parameters", "states", "entry", "transitions"});
+    const std::string name = detail::String(root, "name");
 
     std::vector<AnimatorParameter> parameters;
-    if (json.contains("parameters")) {
-        const Json& list = in.RequireArray(json, "parameters", "");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string path = Indexed("parameters", i);
-            const Json& p = list[i];
-            in.RequireObject(p, path);
-            in.AllowOnly(p, {"name", "type", "default"}, path);
-            AnimatorParameter parameter;
-            parameter.Name = in.String(p, "name", path);
-            parameter.Type =
-                ParseParameterType(in, in.String(p, "type", path), AssetJson::Field(path, "type"));
-            switch (parameter.Type) {
-                case AnimatorParameterType::Float:
-                    parameter.DefaultFloat = in.Number(p, "default", path, 0.0f, -1e9f, 1e9f);
-                    break;
-                case AnimatorParameterType::Int:
-                    parameter.DefaultInt =
-                        in.Integer(p, "default", path, 0, -1000000000, 1000000000);
-                    break;
-                case AnimatorParameterType::Bool:
-                    parameter.DefaultBool = in.Bool(p, "default", path, false);
-                    break;
-                case AnimatorParameterType::Trigger:
-                    if (p.contains("default")) {
-                        in.Fail(AssetJson::Field(path, "default"),
-                                "a trigger has no default (it starts unset)");
-                    }
-                    break;
-            }
-            parameters.push_back(std::move(parameter));
-        }
+    if (root.Has("parameters")) {
+        const Node list = root["parameters"].RequireArray();
+        for (std::size_t i = 0; i < list.Size(); ++i)
+            parameters.push_back(ParseParameter(list[i]));
     }
-
     std::vector<AnimatorState> states;
-    const Json& stateList = in.RequireArray(json, "states", "");
-    for (std::size_t i = 0; i < stateList.size(); ++i) {
-        const std::string path = Indexed("states", i);
-        const Json& s = stateList[i];
-        in.RequireObject(s, path);
-        in.AllowOnly(s, {"name", "length", "loop"}, path);
+    const Node stateList = root["states"].RequireArray();
+    for (std::size_t i = 0; i < stateList.Size(); ++i) {
+        const Node s = stateList[i];
+        detail::AllowOnly(s, {"name", "length", "loop"});
         AnimatorState state;
-        state.Name = in.String(s, "name", path);
-        state.Length = in.Number(s, "length", path, 1.0f, 0.001f, 3600.0f);
-        state.Loop = in.Bool(s, "loop", path, true);
+        state.Name = detail::String(s, "name");
+        state.Length = detail::Number(s, "length", 1.0f, 0.001f, 3600.0f);
+        state.Loop = detail::Bool(s, "loop", true);
         states.push_back(std::move(state));
     }
-
     std::vector<AnimatorTransition> transitions;
-    if (json.contains("transitions")) {
-        const Json& list = in.RequireArray(json, "transitions", "");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string path = Indexed("transitions", i);
-            const Json& t = list[i];
-            in.RequireObject(t, path);
-            in.AllowOnly(t, {"from", "to", "conditions", "exitTime", "canTransitionToSelf"}, path);
-            AnimatorTransition transition;
-            transition.From = in.String(t, "from", path);
-            transition.To = in.String(t, "to", path);
-            if (t.contains("exitTime")) {
-                transition.HasExitTime = true;
-                transition.ExitTime = in.Number(t, "exitTime", path, std::nullopt, 0.0f, 100.0f);
-            }
-            transition.CanTransitionToSelf = in.Bool(t, "canTransitionToSelf", path, false);
-            if (t.contains("conditions")) {
-                const Json& conditions = in.RequireArray(t, "conditions", path);
-                for (std::size_t c = 0; c < conditions.size(); ++c) {
-                    const std::string cpath = AssetJson::Index(path + ".conditions", c);
-                    const Json& cj = conditions[c];
-                    in.RequireObject(cj, cpath);
-                    in.AllowOnly(cj, {"parameter", "mode", "threshold"}, cpath);
-                    AnimatorCondition condition;
-                    condition.Parameter = in.String(cj, "parameter", cpath);
-                    condition.Mode = ParseMode(in, in.String(cj, "mode", cpath, std::string("if")),
-                                               AssetJson::Field(cpath, "mode"));
-                    condition.Threshold = in.Number(cj, "threshold", cpath, 0.0f, -1e9f, 1e9f);
-                    transition.Conditions.push_back(std::move(condition));
-                }
-            }
-            transitions.push_back(std::move(transition));
+    if (root.Has("transitions")) {
+        const Node list = root["transitions"].RequireArray();
+        for (std::size_t i = 0; i < list.Size(); ++i) {
+            transitions.push_back(ParseTransition(list[i]));
         }
     }
 
     const std::string entry =
-        in.String(json, "entry", "", states.empty() ? std::string() : states.front().Name);
+        detail::String(root, "entry", states.empty() ? std::string() : states.front().Name);
     if (auto fault = FindFault(parameters, states, transitions, entry)) {
-        in.Fail(fault->Field, fault->Problem);
+        throw content::ContentError(file, fault->Field, fault->Problem);
     }
     return AnimatorController(name, std::move(parameters), std::move(states),
                               std::move(transitions), entry);
 }
 
 AnimatorController AnimatorController::LoadFile(const std::filesystem::path& path) {
-    return Parse(AssetJson::ReadText(path), path.string());
+    return Parse(detail::ReadContent(path), path.string());
 }
 
 }  // namespace engine

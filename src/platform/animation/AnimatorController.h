@@ -67,7 +67,8 @@ public:
                        std::vector<AnimatorState> states,
                        std::vector<AnimatorTransition> transitions, std::string entryState);
 
-    /// Parses the JSON form (described in docs/engine.md); AssetError naming the file and field.
+    /// Parses the JSON form (described in docs/engine.md); content::ContentError naming the file
+    /// and field.
     static AnimatorController Parse(std::string_view json, const std::string& file);
     static AnimatorController LoadFile(const std::filesystem::path& path);
 

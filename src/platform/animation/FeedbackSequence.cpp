@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/animation/AssetJson.h"
+#include "platform/animation/ContentFields.h"
 
 namespace engine {
 
@@ -16,7 +16,8 @@ constexpr float kMaxSeconds = 3600.0f;
 
 float EndOf(const std::vector<FeedbackEffect>& effects) {
     float end = 0.0f;
-    for (const auto& e : effects) end = std::max(end, e.End());
+    for (const auto& e : effects)
+        end = std::max(end, e.End());
     return end;
 }
 
@@ -61,7 +62,8 @@ FeedbackEffect ParseEffect(const Node& json) {
         effect.Duration = detail::Number(json, "duration", 0.0f, 0.0f, kMaxSeconds);
         SoundCueEffect p;
         p.Cue = detail::String(json, "cue");
-        if (p.Cue.empty()) json["cue"].Fail("must not be empty");
+        if (p.Cue.empty())
+            json["cue"].Fail("must not be empty");
         p.Volume = detail::Number(json, "volume", p.Volume, 0.0f, 1.0f);
         effect.Params = p;
     } else {
@@ -108,7 +110,8 @@ FeedbackSequence FeedbackSequence::Parse(std::string_view text, const std::strin
         sequence._totalDuration = EndOf(sequence._effects);
         return sequence;
     }
-    sequence._totalDuration = detail::Number(root, "totalDuration", std::nullopt, 0.0f, kMaxSeconds);
+    sequence._totalDuration =
+        detail::Number(root, "totalDuration", std::nullopt, 0.0f, kMaxSeconds);
     // An effect running past the authored end would be cut off without anyone noticing.
     for (std::size_t i = 0; i < sequence._effects.size(); ++i) {
         const FeedbackEffect& e = sequence._effects[i];

@@ -68,8 +68,8 @@ public:
     /// A sequence made in code; the total duration is the end of its last effect.
     FeedbackSequence(std::string name, std::vector<FeedbackEffect> effects);
 
-    /// Parses JSON text; `file` names the source in errors. AssetError naming the file and the
-    /// field on any fault.
+    /// Parses JSON text; `file` names the source in errors. content::ContentError naming the file
+    /// and the field on any fault.
     static FeedbackSequence Parse(std::string_view json, const std::string& file);
     /// Reads and parses a file.
     static FeedbackSequence LoadFile(const std::filesystem::path& path);

@@ -21,7 +21,7 @@ public:
 
     /// Replaces the sequence (a running one stops without counting as a stop).
     void SetSequence(FeedbackSequence sequence);
-    /// Loads the sequence from an authored file; AssetError naming the file and field.
+    /// Loads the sequence from an authored file; content::ContentError naming the file and field.
     void LoadSequence(const std::filesystem::path& path);
     const FeedbackSequence& Sequence() const { return _sequence; }
 

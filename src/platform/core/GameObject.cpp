@@ -16,7 +16,8 @@ GameObject::GameObject(Scene& scene, std::string name, std::unique_ptr<Transform
 
 GameObject::~GameObject() {
     // Last added first, the Transform last: a component may still look at its owner's placement.
-    while (!_components.empty()) _components.pop_back();
+    while (!_components.empty())
+        _components.pop_back();
 }
 
 void GameObject::SetActive(bool active) {

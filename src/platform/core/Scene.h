@@ -150,6 +150,7 @@ private:
     std::vector<ObjectId> _deferredAwake;  ///< components held back while building
     int _buildDepth = 0;
     int _walkDepth = 0;  ///< compaction waits until no walk is under way
+    int _hookDepth = 0;  ///< nor while a hook runs (its component must stay in memory)
     bool _needsCompact = false;
 };
 

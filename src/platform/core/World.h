@@ -67,8 +67,8 @@ public:
     void SetInputSource(IInputSource* source) { _inputSource = source; }
 
     /// Loads a scene: every object not marked to survive is destroyed, then the builder runs.
-    /// Inside a frame (or a hook or routine step) the load happens at stage 8; otherwise now. The first scene
-    /// loaded is remembered for ReloadFirstScene.
+    /// Inside a frame (or a hook or routine step) the load happens at stage 8; otherwise now. The
+    /// first scene loaded is remembered for ReloadFirstScene.
     void LoadScene(const SceneDefinition& scene);
     /// Loads the first scene again (the debug panel's reset). Throws std::logic_error when no
     /// scene has been loaded.

@@ -154,7 +154,7 @@ Tween Tweens::LookAt(Transform& target, const glm::vec3& towards, float duration
     Tween tween = MakeCustom(ops, target, &target, duration);
     Extra& extra = ExtraOf(tween);
     extra.Amount = towards;
-    extra.To = glm::length(up) > 0.0f ? up : glm::vec3(0.0f, 1.0f, 0.0f);
+    extra.To = glm::length(up) > 0.0f ? up : glm::vec3(0.0f, 1.0f, 0.0f);  // this kind's up
     return tween;
 }
 

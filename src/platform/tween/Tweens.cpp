@@ -33,7 +33,10 @@ void Tweens::Extra::Reset() {
     *this = Extra{};
 }
 
-Tweens::Tweens(ILog* log) : _log(log != nullptr ? log : &FallbackLog()) {}
+Tweens::Tweens(ILog* log) : _log(log != nullptr ? log : &FallbackLog()) {
+    // The update walk streams these records: a bigger one costs every frame.
+    static_assert(sizeof(Hot) <= 48, "the per-frame record of a tween grew");
+}
 
 Tweens::Tweens(World& world) : _log(&world.Log()), _world(&world) {
     world.SetStage(FrameStageSlot::Tweens, this);
@@ -169,8 +172,7 @@ int Tweens::Complete(const void* id) {
     if (id == nullptr)
         return 0;
     int completed = 0;
-    const auto count = static_cast<std::uint32_t>(_hot.size());
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < _hot.size(); ++i) {
         if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
             continue;
         ++completed;
@@ -379,7 +381,7 @@ void Tweens::Advance(std::uint32_t index, float dt) {
         h.Elapsed -= h.Duration;
     }
     const std::uint32_t slot = h.Slot;
-    ApplyAt(index, h.Duration > 0.0f ? h.Elapsed / h.Duration : 1.0f);
+    ApplyAt(index, h.Duration > 0.0f ? h.Elapsed * h.InvDuration : 1.0f);
     if (_hot[index].State == TweenState::Running)
         Invoke(slot, &Extra::OnUpdate);
 }

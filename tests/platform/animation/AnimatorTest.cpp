@@ -2,21 +2,22 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
-#include "platform/animation/AssetError.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/testing/TestWorld.h"
+#include "platform/json/Content.h"
 #include "support/TempDir.h"
 
 using engine::Animator;
 using engine::AnimatorController;
-using engine::AssetError;
+using engine::content::ContentError;
 
 namespace {
 
@@ -195,6 +196,10 @@ const BadController kBadControllers[] = {
      "parameters[0].type", "unknown parameter type"},
 };
 
+void PrintTo(const BadController& c, std::ostream* os) {
+    *os << c.Field;
+}
+
 class BadControllerFiles : public ::testing::TestWithParam<BadController> {};
 
 }  // namespace
@@ -207,8 +212,8 @@ TEST_P(BadControllerFiles, NameTheFileAndTheField) {
     try {
         AnimatorController::LoadFile(path);
         FAIL() << c.Json;
-    } catch (const AssetError& e) {
-        EXPECT_EQ(e.Field(), c.Field);
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.Place(), c.Field);
         const std::string message = e.what();
         EXPECT_EQ(message.rfind(path.string() + ": " + c.Field + ": ", 0), 0u) << message;
         EXPECT_NE(message.find(c.Says), std::string::npos) << message;

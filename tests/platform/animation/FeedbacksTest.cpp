@@ -3,23 +3,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "platform/animation/AssetError.h"
 #include "platform/animation/FeedbackSequence.h"
 #include "platform/animation/Feedbacks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/testing/TestWorld.h"
+#include "platform/json/Content.h"
 #include "support/TempDir.h"
 
-using engine::AssetError;
 using engine::FeedbackEffect;
 using engine::FeedbackEffectType;
 using engine::Feedbacks;
 using engine::FeedbackSequence;
+using engine::content::ContentError;
 
 namespace {
 
@@ -135,8 +136,8 @@ struct BadFile {
 };
 
 const BadFile kBadFiles[] = {
-    {"not json", R"({"name": "X", "effects": [)", "", "not valid JSON"},
-    {"no effects", R"({"name": "X"})", "effects", "is missing"},
+    {"not json", R"({"name": "X", "effects": [)", "byte 27", "not valid JSON"},
+    {"no effects", R"({"name": "X"})", "effects", "missing"},
     {"unknown type", R"({"name": "X", "effects": [{"type": "explode"}]})", "effects[0].type",
      "unknown effect type \"explode\""},
     {"negative delay",
@@ -144,10 +145,10 @@ const BadFile kBadFiles[] = {
      "effects[0].delay", "must be within"},
     {"duration as text",
      R"({"name": "X", "effects": [{"type": "soundCue", "cue": "a"}, {"type": "flash", "duration": "long"}]})",
-     "effects[1].duration", "must be a number"},
+     "effects[1].duration", "expected a number"},
     {"misspelt field",
      R"({"name": "X", "effects": [{"type": "cameraShake", "duration": 0.1, "amplitud": 2}]})",
-     "effects[0].amplitud", "is not a known field"},
+     "effects[0].amplitud", "not a known field"},
     {"colour out of range",
      R"({"name": "X", "effects": [{"type": "flash", "duration": 0.1, "color": [1, 2, 0]}]})",
      "effects[0].color[1]", "within 0..1"},
@@ -158,6 +159,10 @@ const BadFile kBadFiles[] = {
      R"({"name": "X", "totalDuration": 0.2, "effects": [{"type": "flash", "delay": 0.1, "duration": 0.2}]})",
      "effects[0]", "after totalDuration"},
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class BadFeedbackFiles : public ::testing::TestWithParam<BadFile> {};
 
@@ -171,9 +176,9 @@ TEST_P(BadFeedbackFiles, NameTheFileAndTheField) {
     try {
         FeedbackSequence::LoadFile(path);
         FAIL() << c.Name << ": loaded without an error";
-    } catch (const AssetError& e) {
+    } catch (const ContentError& e) {
         EXPECT_EQ(e.File(), path.string()) << c.Name;
-        EXPECT_EQ(e.Field(), c.Field) << c.Name;
+        EXPECT_EQ(e.Place(), c.Field) << c.Name;
         const std::string message = e.what();
         EXPECT_NE(message.find(path.string()), std::string::npos) << message;
         EXPECT_NE(message.find(c.Says), std::string::npos) << message;
@@ -182,13 +187,13 @@ TEST_P(BadFeedbackFiles, NameTheFileAndTheField) {
 
 INSTANTIATE_TEST_SUITE_P(Feedbacks, BadFeedbackFiles, ::testing::ValuesIn(kBadFiles));
 
-TEST(FeedbackSequence, AMissingFileIsAnAssetErrorNamingIt) {
+TEST(FeedbackSequence, AMissingFileIsAContentErrorNamingIt) {
     testsupport::TempDir dir;
     const auto path = dir / "Nowhere.json";
     try {
         FeedbackSequence::LoadFile(path);
         FAIL() << "loaded a missing file";
-    } catch (const AssetError& e) {
-        EXPECT_EQ(std::string(e.what()), path.string() + ": cannot be read");
+    } catch (const ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), path.string() + ": (top): cannot open the file");
     }
 }

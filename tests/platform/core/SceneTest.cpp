@@ -375,6 +375,25 @@ TEST_F(SceneTest, SceneReloadKeepsSurvivorsAndRebuildsTheRest) {
     Singleton::Instance.Reset();
 }
 
+TEST_F(SceneTest, SceneLoadAskedForInsideAHookWaitsForTheFrameEnd) {
+    struct LoadsNext : engine::Component {
+        engine::SceneDefinition Next;
+        void Awake() override { GetWorld().LoadScene(Next); }
+    };
+    engine::SceneDefinition second{"Second", [](engine::Scene& s) { s.CreateGameObject("b"); }};
+    engine::SceneDefinition first{
+        "First",
+        [&](engine::Scene& s) { s.CreateGameObject("a").AddComponent<LoadsNext>().Next = second; }};
+    world.LoadScene(first);
+    // The component asking is still running its Awake: nothing may be torn down under it.
+    EXPECT_EQ(scene.Name(), "First");
+    EXPECT_NE(scene.Find("a"), nullptr);
+    world.Step();
+    EXPECT_EQ(scene.Name(), "Second");
+    EXPECT_EQ(scene.Find("a"), nullptr);
+    EXPECT_NE(scene.Find("b"), nullptr);
+}
+
 TEST_F(SceneTest, QuitSendsOnApplicationQuitThenRunsQuitHooksOnce) {
     scene.CreateGameObject("o").AddComponent<Probe>(journal, "p");
     world.App().AddQuitHook([this] { journal.push_back("hook"); });

@@ -30,8 +30,8 @@ void AllowOnly(const Node& object, std::initializer_list<std::string_view> keys)
 std::string String(const Node& object, const std::string& key,
                    std::optional<std::string> fallback = std::nullopt);
 /// A finite number member within [min, max].
-float Number(const Node& object, const std::string& key, std::optional<float> fallback,
-             float min, float max);
+float Number(const Node& object, const std::string& key, std::optional<float> fallback, float min,
+             float max);
 /// A whole-number member within [min, max].
 int Integer(const Node& object, const std::string& key, std::optional<int> fallback, int min,
             int max);

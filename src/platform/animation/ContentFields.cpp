@@ -1,4 +1,4 @@
-#include "platform/animation/AssetJson.h"
+#include "platform/animation/ContentFields.h"
 
 #include <algorithm>
 #include <sstream>
@@ -12,7 +12,8 @@ namespace {
 
 std::string Show(const Json& value) {
     std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
     return text;
 }
 
@@ -26,7 +27,8 @@ std::string ShowNumber(float value) {
 
 std::string ReadContent(const std::filesystem::path& path) {
     std::optional<std::string> text = files::ReadAll(path);
-    if (!text) throw content::ContentError(path.string(), "", "cannot open the file");
+    if (!text)
+        throw content::ContentError(path.string(), "", "cannot open the file");
     return std::move(*text);
 }
 
@@ -49,13 +51,15 @@ void AllowOnly(const Node& object, std::initializer_list<std::string_view> keys)
 
 std::string String(const Node& object, const std::string& key,
                    std::optional<std::string> fallback) {
-    if (!object.Has(key) && fallback) return *fallback;
+    if (!object.Has(key) && fallback)
+        return *fallback;
     return object[key].AsString();
 }
 
 float Number(const Node& object, const std::string& key, std::optional<float> fallback, float min,
              float max) {
-    if (!object.Has(key) && fallback) return *fallback;
+    if (!object.Has(key) && fallback)
+        return *fallback;
     const Node node = object[key];
     const float value = node.AsFloat();
     if (value < min || value > max) {
@@ -67,34 +71,39 @@ float Number(const Node& object, const std::string& key, std::optional<float> fa
 
 int Integer(const Node& object, const std::string& key, std::optional<int> fallback, int min,
             int max) {
-    if (!object.Has(key) && fallback) return *fallback;
+    if (!object.Has(key) && fallback)
+        return *fallback;
     const Node node = object[key];
     const int value = node.AsInt();
     if (value < min || value > max) {
-        node.Fail("must be within " + std::to_string(min) + ".." + std::to_string(max) +
-                  ", got " + Show(node.Value()));
+        node.Fail("must be within " + std::to_string(min) + ".." + std::to_string(max) + ", got " +
+                  Show(node.Value()));
     }
     return value;
 }
 
 bool Bool(const Node& object, const std::string& key, std::optional<bool> fallback) {
-    if (!object.Has(key) && fallback) return *fallback;
+    if (!object.Has(key) && fallback)
+        return *fallback;
     return object[key].AsBool();
 }
 
 glm::vec3 Vec3(const Node& object, const std::string& key, std::optional<glm::vec3> fallback) {
-    if (!object.Has(key) && fallback) return *fallback;
+    if (!object.Has(key) && fallback)
+        return *fallback;
     const Node node = object[key];
     if (!node.IsArray() || node.Size() != 3) {
         node.Fail("expected [x, y, z], got " + Show(node.Value()));
     }
     glm::vec3 v(0.0f);
-    for (std::size_t i = 0; i < 3; ++i) v[static_cast<int>(i)] = node[i].AsFloat();
+    for (std::size_t i = 0; i < 3; ++i)
+        v[static_cast<int>(i)] = node[i].AsFloat();
     return v;
 }
 
 glm::vec4 Colour(const Node& object, const std::string& key, std::optional<glm::vec4> fallback) {
-    if (!object.Has(key) && fallback) return *fallback;
+    if (!object.Has(key) && fallback)
+        return *fallback;
     const Node node = object[key];
     if (!node.IsArray() || (node.Size() != 3 && node.Size() != 4)) {
         node.Fail("expected [r, g, b] or [r, g, b, a], got " + Show(node.Value()));

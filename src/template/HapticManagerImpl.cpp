@@ -1,0 +1,96 @@
+#include "template/HapticManagerImpl.h"
+
+#include "kits/basekit/devices/DeviceManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Time.h"
+#include "template/DataManagerImpl.h"
+
+namespace KOZ::PrototypeTemplate {
+
+using Kit::BaseKit::Devices::DeviceTarget;
+
+HapticManagerImpl::HapticManagerImpl(engine::Platform& platform, const engine::Time& time,
+                                     const Kit::BaseKit::Devices::DeviceManager& deviceManager,
+                                     bool iOSEnabled, bool androidEnabled,
+                                     float minDelayBetweenHaptics)
+    : _platform(platform), _time(time) {
+    _hapticDataManager = std::make_unique<DataManagerImpl>(
+        HapticsDataFileName, engine::Platform::Require(platform.Application, "Application"),
+        platform.Log);
+    if (!_hapticDataManager->HasData(HapticsOnKey) ||
+        ToBool(_hapticDataManager->GetData(HapticsOnKey))) {
+        EnableHaptic();
+    } else {
+        DisableHaptic();
+    }
+    _deviceManager = &deviceManager;
+    _iOSEnabled = iOSEnabled;
+    _androidEnabled = androidEnabled;
+    _minDelayBetweenHaptics = minDelayBetweenHaptics;
+    _hapticTimers.clear();
+    _continuousHapticTime = 0.0f;
+}
+
+void HapticManagerImpl::EnableHaptic() {
+    _isHapticOn = true;
+    _hapticDataManager->SetData(HapticsOnKey, true);
+    _hapticDataManager->SaveData();
+}
+
+void HapticManagerImpl::DisableHaptic() {
+    _isHapticOn = false;
+    _hapticDataManager->SetData(HapticsOnKey, false);
+    _hapticDataManager->SaveData();
+}
+
+float HapticManagerImpl::Now() const {
+    return _time.realtimeSinceStartup();
+}
+
+bool HapticManagerImpl::ShouldVibrate() const {
+    if (!_isHapticOn)
+        return false;
+    const DeviceTarget target = _deviceManager->GetDeviceTarget();
+    if (target == DeviceTarget::Ios && !_iOSEnabled)
+        return false;
+    if (target == DeviceTarget::Android && !_androidEnabled)
+        return false;
+    return true;
+}
+
+void HapticManagerImpl::Haptic(engine::HapticType hapticType) {
+    if (!ShouldVibrate())
+        return;
+    const float now = Now();
+    auto it = _hapticTimers.find(hapticType);
+    if (it != _hapticTimers.end()) {
+        if (now < it->second + _minDelayBetweenHaptics)
+            return;
+        it->second = now;
+    } else {
+        _hapticTimers.emplace(hapticType, now);
+    }
+    if (_platform.Haptics != nullptr)
+        _platform.Haptics->Haptic(hapticType);
+}
+
+void HapticManagerImpl::ContinuousHaptic(float intensity, float sharpness, float duration) {
+    if (!ShouldVibrate())
+        return;
+    const float now = Now();
+    if (now < _continuousHapticTime + _minDelayBetweenHaptics)
+        return;
+    _continuousHapticTime = now;
+    if (_platform.Haptics != nullptr) {
+        _platform.Haptics->ContinuousHaptic(intensity, sharpness, duration,
+                                            engine::HapticType::None);
+    }
+}
+
+void HapticManagerImpl::AddVibrationsToAndroidManifest() {
+    if (_platform.Haptics != nullptr)
+        _platform.Haptics->Vibrate();
+}
+
+}  // namespace KOZ::PrototypeTemplate

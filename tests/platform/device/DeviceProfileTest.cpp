@@ -1,0 +1,93 @@
+#include "platform/device/DeviceProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/device/DesktopDeviceBridge.h"
+
+using engine::BuildTarget;
+using engine::DeploymentSettings;
+using engine::DeviceProfile;
+using engine::RuntimePlatform;
+
+namespace {
+
+const engine::MachineFacts Machine{"Workstation X1", "NL"};
+
+DeploymentSettings With(std::optional<std::string> runtime, std::optional<std::string> target,
+                        std::optional<bool> development = std::nullopt) {
+    auto settings = DeploymentSettings::Defaults();
+    settings.Profile.Runtime = std::move(runtime);
+    settings.Profile.Target = std::move(target);
+    settings.Profile.DevelopmentBuild = development;
+    return settings;
+}
+
+TEST(DeviceProfile, RuntimeDecidesBuildKindAndTarget) {
+    struct Case {
+        DeploymentSettings settings;
+        RuntimePlatform platform;
+        bool editor, development;
+        BuildTarget target;
+    };
+    const std::vector<Case> cases = {
+        {With(std::nullopt, std::nullopt), RuntimePlatform::LinuxEditor, true, true,
+         BuildTarget::Android},
+        {With("editor", "ios"), RuntimePlatform::LinuxEditor, true, true, BuildTarget::Ios},
+        {With("android", std::nullopt), RuntimePlatform::Android, false, false,
+         BuildTarget::Android},
+        {With("ios", "ios", true), RuntimePlatform::IPhonePlayer, false, true, BuildTarget::Ios},
+        {With("other", std::nullopt), RuntimePlatform::LinuxPlayer, false, false,
+         BuildTarget::Other},
+        {With("editor", std::nullopt, false), RuntimePlatform::LinuxEditor, true, false,
+         BuildTarget::Android},
+    };
+    for (const auto& c : cases) {
+        const auto p = DeviceProfile::Resolve(c.settings, Machine);
+        SCOPED_TRACE(c.settings.Profile.Runtime.value_or("default"));
+        EXPECT_EQ(p.Platform, c.platform);
+        EXPECT_EQ(p.IsEditor, c.editor);
+        EXPECT_EQ(p.IsDevelopmentBuild, c.development);
+        EXPECT_EQ(p.Target, c.target);
+    }
+}
+
+TEST(DeviceProfile, ATargetThatContradictsAPhoneRuntimeIsRefused) {
+    try {
+        DeviceProfile::Resolve(With("android", "ios"), Machine);
+        FAIL() << "no error";
+    } catch (const engine::SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"target\""), std::string::npos) << e.what();
+    }
+}
+
+TEST(DeviceProfile, MachineFactsYieldToOverridesAndReachTheApplicationAndBridge) {
+    const auto plain = DeviceProfile::Resolve(DeploymentSettings::Defaults(), Machine);
+    EXPECT_EQ(plain.DeviceModel, "Workstation X1");
+    EXPECT_EQ(plain.Country, "NL");
+    EXPECT_EQ(plain.AppIdentifier, DeviceProfile::DefaultAppIdentifier);
+    EXPECT_EQ(plain.SdkInt, DeviceProfile::DefaultSdkInt);
+
+    auto settings = DeploymentSettings::Defaults();
+    settings.Profile.DeviceModel = "Pixel 7";
+    settings.Profile.Country = "";
+    settings.Profile.AppIdentifier = "com.example.game";
+    settings.Profile.AppVersion = "3.1.4";
+    settings.Profile.SdkInt = 34;
+    const auto p = DeviceProfile::Resolve(settings, Machine);
+    const auto info = p.MakeApplicationInfo("/data");
+    EXPECT_EQ(info.Identifier, "com.example.game");
+    EXPECT_EQ(info.Version, "3.1.4");
+    EXPECT_EQ(info.PersistentDataPath, "/data");
+    EXPECT_TRUE(info.IsEditor);
+
+    engine::DesktopDeviceBridge bridge(p);
+    EXPECT_EQ(bridge.DeviceModel(), "Pixel 7");
+    EXPECT_EQ(bridge.CallStaticObject("java.util.Locale", "getDefault")->CallString("getCountry"),
+              "");
+    EXPECT_EQ(bridge.GetStaticInt("android.os.Build$VERSION", "SDK_INT"), 34);
+    EXPECT_EQ(bridge.Target(), BuildTarget::Android);
+}
+
+}  // namespace
