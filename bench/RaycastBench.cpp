@@ -182,14 +182,16 @@ private:
         return false;
     }
 
-    // Forward wall checks of the character (1 to 5 units along +z from beside its lane),
+    // Forward wall checks of the character (1 to 5 units along +z from beside its body),
     // sideways checks (10 units along +x), and enemy sight rays (10 units, any heading).
     void MakeRays() {
         std::uniform_real_distribution<float> along(0.0f, kTrackLength), unit(0.0f, 1.0f),
             heading(0.0f, 6.2831853f);
         for (int family = 0; family < 3; ++family) {
             while (_rays[family].size() < kRays) {
-                const float lane = unit(_rng) < 0.5f ? -2.0f : 2.0f;
+                // Anywhere between the lanes (the character changes lanes, enemies walk), so
+                // that rays do not run exactly along the faces of lane-aligned bodies.
+                const float lane = -2.2f + 4.4f * unit(_rng);
                 BenchRay ray{};
                 if (family == 0) {
                     ray = {{lane + 0.5f, 1, along(_rng)}, {0, 0, 1}, 1.0f + 4.0f * unit(_rng)};

@@ -230,6 +230,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     httplib::Server server;
+    // Idle keep-alive connections hold up a stop for this long.
+    server.set_keep_alive_timeout(1);
     server.Post("/ev", [&sink](const httplib::Request& req, httplib::Response& res) {
         sink.OnEvents(req, res);
     });

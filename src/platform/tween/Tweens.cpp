@@ -172,7 +172,8 @@ int Tweens::Complete(const void* id) {
     if (id == nullptr)
         return 0;
     int completed = 0;
-    for (std::uint32_t i = 0; i < _hot.size(); ++i) {
+    const auto count = static_cast<std::uint32_t>(_hot.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
         if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
             continue;
         ++completed;

@@ -1,9 +1,6 @@
 // The tween scheduler of a world: makes value animations and advances them once per frame
 // (stage 6, after routines, before LateUpdate). Tweens live in a flat list in creation order;
 // a float field is tweened through a direct pointer, so the common case costs no indirect call.
-//
-// Sections: scheduler (update, kill, complete) · float factories · transform factories ·
-// interface factories · internals.
 #pragma once
 
 #include <cstddef>
@@ -40,11 +37,11 @@ public:
     /// it again when destroyed, so it must be destroyed before the world.
     explicit Tweens(World& world);
     ~Tweens() override;
+    Tweens(const Tweens&) = delete;
+    Tweens& operator=(const Tweens&) = delete;
 
     /// The tweens installed in a world; std::logic_error when its tween slot is empty.
     static Tweens& Of(World& world);
-    Tweens(const Tweens&) = delete;
-    Tweens& operator=(const Tweens&) = delete;
 
     // --- scheduler ---
 
@@ -101,7 +98,8 @@ public:
     Tween MoveZ(Transform& target, float end, float duration);
     /// Local position to `end`.
     Tween LocalMove(Transform& target, const glm::vec3& end, float duration);
-    /// World Euler angles (degrees) to `end`.
+    /// World Euler angles (degrees) from those the transform reports at start (each 0..360)
+    /// to `end`, per axis the short way (`Fast`) or by the plain difference.
     Tween Rotate(Transform& target, const glm::vec3& end, float duration,
                  RotateMode mode = RotateMode::Fast);
     /// Turns so that forward points at `towards` (world point taken as given), the short way.

@@ -279,17 +279,34 @@ TEST_F(TweensTest, ChainedCompletionIsNotCompletedByTheSameCall) {
     EXPECT_EQ(tweens.ActiveCount(&group), 1);
 }
 
-TEST_F(TweensTest, LaterTweensOfOneFieldWriteLastEvenInReusedSlots) {
+TEST_F(TweensTest, NewerTweensOfOneFieldWriteLastAfterRemovalsAndSlotReuse) {
     float field = 0.0f;
-    tweens.To(field, 100.0f, 1.0f).SetId(&value);
-    tweens.To(field, 100.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.To(field, 100.0f, 1.0f).SetId(&value);           // killed before it runs
+    tweens.To(field, 100.0f, 1.0f).SetEase(Ease::Linear);   // older
+    tweens.To(field, -100.0f, 1.0f).SetEase(Ease::Linear);  // newer: writes after the older
     tweens.Kill(&value);
-    tweens.Update(0.1f);  // frees the first slot; the field is at 10
-    // The newest tween takes the freed slot but still runs after the older one: it starts
-    // from the older one's value of this frame (60) and halves the way to -100.
-    tweens.To(field, -100.0f, 1.0f).SetEase(Ease::Linear);
-    tweens.Update(0.5f);
-    EXPECT_NEAR(field, -20.0f, 1e-4f);
+    tweens.Update(0.1f);  // older at 10; newer starts there: 10 - 110 * 0.1
+    EXPECT_NEAR(field, -1.0f, 1e-4f);
+    tweens.Update(0.1f);  // the removal in front of them keeps their order
+    EXPECT_NEAR(field, 10.0f - 110.0f * 0.2f, 1e-4f);
+    // The newest takes the freed slot but still runs last, from the value the others left.
+    tweens.To(field, 0.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.Update(0.5f);  // older 70, newer 10 - 110 * 0.7 = -67, newest halfway to 0
+    EXPECT_NEAR(field, -33.5f, 1e-3f);
+}
+
+TEST_F(TweensTest, ACallbackMayReplaceItselfWhileItRuns) {
+    std::vector<std::string> seen;
+    Tween t;
+    const std::string first = "first callback with a capture too long for small storage";
+    t = tweens.To(value, 10.0f, 1.0f).OnUpdate([&seen, &t, first] {
+        t.OnUpdate([&seen] { seen.push_back("second"); });
+        seen.push_back(first);  // its own capture is still alive after the replacement
+    });
+    tweens.Update(0.1f);
+    tweens.Update(0.1f);
+    const std::vector<std::string> expected = {first, "second"};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(TweensTest, ZeroDurationEndsOnTheFirstStepAndEndlessOnesDoNotHang) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/TestWorld.h"
 #include "platform/device/Uuid.h"
 #include "platform/json/ObjectStream.h"
 #include "support/TempDir.h"
@@ -40,6 +41,13 @@ TEST_F(InstallationIdTest, FirstLaunchWritesSixtyBytesThatLaterProvidersRead) {
     EXPECT_EQ(*bytes, ObjectStream::WriteString(id));
     EXPECT_EQ(InstallationIdProvider(_dir.Path(), _log).GetInstallationId(), id);
     EXPECT_TRUE(_log.Entries().empty());
+}
+
+TEST_F(InstallationIdTest, ThePlatformFormUsesThePersistentDataFolder) {
+    engine::testing::World world;
+    const std::string id = InstallationIdProvider(world.GetPlatform()).GetInstallationId();
+    EXPECT_EQ(engine::files::ReadAll(world.DataPath() / InstallationIdProvider::FileName),
+              ObjectStream::WriteString(id));
 }
 
 TEST_F(InstallationIdTest, AnyStoredStringIsKept) {
