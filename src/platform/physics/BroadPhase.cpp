@@ -39,6 +39,7 @@ void BroadPhase::Update(ProxyId proxy, const Aabb& bounds) {
     p.StillSteps = 0;
     if (p.Set == SetKind::Moving) {
         _movingEntries[p.Slot].Bounds = bounds;
+        _movingSweep.Dirty = true;
         return;
     }
     Detach(proxy);
@@ -50,8 +51,9 @@ void BroadPhase::Reshape(ProxyId proxy, const Aabb& bounds) {
     p.Bounds = bounds;
     if (p.Set == SetKind::Moving) {
         _movingEntries[p.Slot].Bounds = bounds;
+        _movingSweep.Dirty = true;
     } else {
-        _dirty = true;
+        _stillSweep.Dirty = true;
     }
 }
 
@@ -85,11 +87,12 @@ void BroadPhase::Insert(ProxyId proxy, SetKind set) {
     if (set == SetKind::Still) {
         p.Slot = static_cast<std::uint32_t>(_still.size());
         _still.push_back(proxy);
-        _dirty = true;
+        _stillSweep.Dirty = true;
     } else {
         p.Slot = static_cast<std::uint32_t>(_moving.size());
         _moving.push_back(proxy);
         _movingEntries.push_back({p.Bounds, p.User});
+        _movingSweep.Dirty = true;
     }
 }
 
@@ -104,46 +107,55 @@ void BroadPhase::Detach(ProxyId proxy) {
     if (p.Set == SetKind::Moving) {
         _movingEntries[slot] = _movingEntries.back();
         _movingEntries.pop_back();
+        _movingSweep.Dirty = true;
     } else {
-        _dirty = true;
+        _stillSweep.Dirty = true;
     }
 }
 
-void BroadPhase::Rebuild() {
-    _dirty = false;
-    _sorted.clear();
-    _long.clear();
-    _sortedMinZ.clear();
-    _maxExtentZ = 0.0f;
-    if (_still.empty())
+void BroadPhase::EnsureBuilt() {
+    if (_stillSweep.Dirty) {
+        _gather.clear();
+        for (ProxyId id : _still)
+            _gather.push_back({_proxies[id].Bounds, _proxies[id].User});
+        _stillSweep.Build(_gather, _scratch);
+    }
+    if (_movingSweep.Dirty)
+        _movingSweep.Build(_movingEntries, _scratch);
+}
+
+void BroadPhase::Sweep::Build(const std::vector<Entry>& from, std::vector<float>& scratch) {
+    Dirty = false;
+    Sorted.clear();
+    Long.clear();
+    MinZ.clear();
+    MaxExtentZ = 0.0f;
+    if (from.empty())
         return;
 
-    _scratch.clear();
-    for (ProxyId id : _still) {
-        const Aabb& b = _proxies[id].Bounds;
-        _scratch.push_back(b.Max.z - b.Min.z);
-    }
-    const auto mid = _scratch.begin() + static_cast<std::ptrdiff_t>(_scratch.size() / 2);
-    std::nth_element(_scratch.begin(), mid, _scratch.end());
+    scratch.clear();
+    for (const Entry& e : from)
+        scratch.push_back(e.Bounds.Max.z - e.Bounds.Min.z);
+    const auto mid = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
+    std::nth_element(scratch.begin(), mid, scratch.end());
     const float longExtent = std::max(kMinLongExtent, kLongExtentFactor * *mid);
 
-    for (ProxyId id : _still) {
-        const ProxyData& p = _proxies[id];
-        const float extent = p.Bounds.Max.z - p.Bounds.Min.z;
+    for (const Entry& e : from) {
+        const float extent = e.Bounds.Max.z - e.Bounds.Min.z;
         if (extent > longExtent) {
-            _long.push_back({p.Bounds, p.User});
+            Long.push_back(e);
         } else {
-            _sorted.push_back({p.Bounds, p.User});
-            _maxExtentZ = std::max(_maxExtentZ, extent);
+            Sorted.push_back(e);
+            MaxExtentZ = std::max(MaxExtentZ, extent);
         }
     }
-    std::sort(_sorted.begin(), _sorted.end(), [](const Entry& a, const Entry& b) {
+    std::sort(Sorted.begin(), Sorted.end(), [](const Entry& a, const Entry& b) {
         if (a.Bounds.Min.z != b.Bounds.Min.z)
             return a.Bounds.Min.z < b.Bounds.Min.z;
         return a.User < b.User;
     });
-    for (const Entry& e : _sorted)
-        _sortedMinZ.push_back(e.Bounds.Min.z);
+    for (const Entry& e : Sorted)
+        MinZ.push_back(e.Bounds.Min.z);
 }
 
 }  // namespace engine

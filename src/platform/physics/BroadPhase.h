@@ -1,6 +1,8 @@
-// The physics broad phase for a track that is long along z: still volumes sorted by min z and found
-// by binary search (a sweep window widened by the longest z extent), very long volumes and moving
-// volumes kept apart in short lists. Buffers are reused, so steady-state queries allocate nothing.
+// The physics broad phase for a track that is long along z: volumes sorted by min z and found by
+// binary search (a sweep window widened by the longest z extent). Still volumes and the few moving
+// ones (rigid bodies, things that moved) are kept in two such sorted sets, so a moving volume costs
+// a re-sort of the small set only; very long volumes (ground strips) sit in short lists beside.
+// Buffers are reused, so steady-state queries allocate nothing.
 #pragma once
 
 #include "platform/physics/Geometry.h"
@@ -18,9 +20,9 @@ public:
     using ProxyId = std::uint32_t;
     static constexpr ProxyId kNoProxy = std::numeric_limits<ProxyId>::max();
 
-    /// Steps a moving volume must stay still before it rejoins the sorted set.
+    /// Steps a moving volume must stay still before it rejoins the still set.
     static constexpr int kSettleSteps = 60;
-    /// A still volume longer along z than this many times the median length (and at least
+    /// A volume longer along z than this many times the median length of its set (and at least
     /// kMinLongExtent units) is kept in the long list, so it does not widen every sweep window.
     static constexpr float kLongExtentFactor = 4.0f;
     static constexpr float kMinLongExtent = 8.0f;
@@ -28,17 +30,18 @@ public:
     /// Adds a volume with the caller's value `user` (given back by queries). A pinned volume is
     /// always treated as moving (a rigid body); others start still.
     ProxyId Add(const Aabb& bounds, std::uint32_t user, bool pinned);
-    /// Removes a volume; its id may be handed out again.
+    /// Removes a volume; its id may be handed out again. Throws std::out_of_range for an id not
+    /// in use.
     void Remove(ProxyId proxy);
     /// New bounds for a volume that moved. A still volume becomes moving until it settles again.
     void Update(ProxyId proxy, const Aabb& bounds);
     /// New bounds for a volume that was resized or re-centred rather than moved: it stays in its
-    /// set (a still one is re-sorted before the next query).
+    /// set.
     void Reshape(ProxyId proxy, const Aabb& bounds);
     /// Pins a volume to the moving set, or lets it settle.
     void SetPinned(ProxyId proxy, bool pinned);
     /// Ends a physics step: moving volumes that have not changed for kSettleSteps rejoin the
-    /// sorted set.
+    /// still set.
     void EndStep();
 
     const Aabb& Bounds(ProxyId proxy) const { return _proxies[proxy].Bounds; }
@@ -46,10 +49,10 @@ public:
     /// Number of live volumes.
     std::size_t Count() const { return _still.size() + _moving.size(); }
 
-    /// Casts a ray through the volumes whose bounds it crosses within maxDistance, nearest
-    /// regions first along z where it can. narrow(user, best) tests the real shape within `best`
-    /// and returns its hit distance (which then shortens the ray), or infinity for no hit.
-    /// Returns the nearest distance found, or infinity.
+    /// Casts a ray through the volumes whose bounds it crosses within maxDistance.
+    /// narrow(user, best) tests the real shape within `best` and returns its hit distance (which
+    /// then shortens the ray), or infinity for no hit. Returns the nearest distance found, or
+    /// infinity.
     template <typename Narrow>
     float CastRay(const Ray& ray, float maxDistance, Narrow&& narrow);
 
@@ -74,28 +77,95 @@ private:
         int StillSteps = 0;
     };
 
+    /// One set of volumes sorted by min z, with its long volumes apart.
+    struct Sweep {
+        bool Dirty = false;
+        std::vector<float> MinZ;
+        std::vector<Entry> Sorted;
+        std::vector<Entry> Long;
+        float MaxExtentZ = 0.0f;
+
+        void Build(const std::vector<Entry>& from, std::vector<float>& scratch);
+        template <typename Test>
+        void CastRay(const Ray& ray, float& best, Test&& test) const;
+        template <typename Visit>
+        void Query(const Aabb& box, Visit&& visit) const;
+    };
+
     void Insert(ProxyId proxy, SetKind set);
     void Detach(ProxyId proxy);
-    void Rebuild();
-    void EnsureBuilt() {
-        if (_dirty)
-            Rebuild();
-    }
+    void EnsureBuilt();
 
     std::vector<ProxyData> _proxies;
     std::vector<ProxyId> _freeIds;
-    std::vector<ProxyId> _still;        // members of the sorted set, unordered
-    std::vector<ProxyId> _moving;       // members of the moving set
-    std::vector<Entry> _movingEntries;  // dense copy of their bounds, parallel to _moving
-
-    // Built from _still when it changes.
-    bool _dirty = false;
-    std::vector<float> _sortedMinZ;
-    std::vector<Entry> _sorted;
-    std::vector<Entry> _long;
+    std::vector<ProxyId> _still;        // members of the still set, unordered
+    std::vector<ProxyId> _moving;       // members of the moving set, unordered
+    std::vector<Entry> _movingEntries;  // their bounds, parallel to _moving
+    std::vector<Entry> _gather;         // scratch for building the still sweep
     std::vector<float> _scratch;
-    float _maxExtentZ = 0.0f;
+    Sweep _stillSweep;
+    Sweep _movingSweep;
 };
+
+template <typename Test>
+void BroadPhase::Sweep::CastRay(const Ray& ray, float& best, Test&& test) const {
+    for (const Entry& e : Long)
+        test(e);
+    const std::size_t n = Sorted.size();
+    if (n == 0)
+        return;
+    const float oz = ray.Origin.z;
+    const float dz = ray.Direction.z;
+    // Where along z the ray is after `best` (a ray square to z never leaves its z, and
+    // 0 * infinity must not turn into NaN).
+    auto endZ = [&] { return dz == 0.0f ? oz : oz + dz * best; };
+    if (dz >= 0.0f) {
+        // Walk up from the first volume that can reach the ray's start; a hit shortens the far
+        // end of the window.
+        const float zLow = oz;
+        float zHigh = endZ();
+        std::size_t i = static_cast<std::size_t>(
+            std::lower_bound(MinZ.begin(), MinZ.end(), zLow - MaxExtentZ) - MinZ.begin());
+        for (; i < n && MinZ[i] <= zHigh; ++i) {
+            const Entry& e = Sorted[i];
+            if (e.Bounds.Max.z < zLow)
+                continue;
+            test(e);
+            zHigh = endZ();
+        }
+    } else {
+        // Walk down from the last volume that starts before the ray's start.
+        float zLow = endZ();
+        const float zHigh = oz;
+        std::size_t i = static_cast<std::size_t>(std::upper_bound(MinZ.begin(), MinZ.end(), zHigh) -
+                                                 MinZ.begin());
+        while (i > 0) {
+            --i;
+            if (MinZ[i] < zLow - MaxExtentZ)
+                break;
+            const Entry& e = Sorted[i];
+            if (e.Bounds.Max.z < zLow)
+                continue;
+            test(e);
+            zLow = endZ();
+        }
+    }
+}
+
+template <typename Visit>
+void BroadPhase::Sweep::Query(const Aabb& box, Visit&& visit) const {
+    for (const Entry& e : Long) {
+        if (e.Bounds.Overlaps(box))
+            visit(e.User);
+    }
+    const std::size_t n = Sorted.size();
+    std::size_t i = static_cast<std::size_t>(
+        std::lower_bound(MinZ.begin(), MinZ.end(), box.Min.z - MaxExtentZ) - MinZ.begin());
+    for (; i < n && MinZ[i] <= box.Max.z; ++i) {
+        if (Sorted[i].Bounds.Overlaps(box))
+            visit(Sorted[i].User);
+    }
+}
 
 template <typename Narrow>
 float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
@@ -114,74 +184,16 @@ float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
             found = true;
         }
     };
-    for (const Entry& e : _long)
-        test(e);
-    for (const Entry& e : _movingEntries)
-        test(e);
-
-    const std::size_t n = _sorted.size();
-    if (n != 0) {
-        const float oz = ray.Origin.z;
-        const float dz = ray.Direction.z;
-        // Where along z the ray is after `best` (a ray square to z never leaves its z, and
-        // 0 * infinity must not turn into NaN).
-        auto endZ = [&] { return dz == 0.0f ? oz : oz + dz * best; };
-        if (dz >= 0.0f) {
-            // Walk up from the first volume that can reach the ray's start; a hit shortens the
-            // far end of the window.
-            const float zLow = oz;
-            float zHigh = endZ();
-            std::size_t i = static_cast<std::size_t>(
-                std::lower_bound(_sortedMinZ.begin(), _sortedMinZ.end(), zLow - _maxExtentZ) -
-                _sortedMinZ.begin());
-            for (; i < n && _sortedMinZ[i] <= zHigh; ++i) {
-                const Entry& e = _sorted[i];
-                if (e.Bounds.Max.z < zLow)
-                    continue;
-                test(e);
-                zHigh = endZ();
-            }
-        } else {
-            // Walk down from the last volume that starts before the ray's start.
-            float zLow = endZ();
-            const float zHigh = oz;
-            std::size_t i = static_cast<std::size_t>(
-                std::upper_bound(_sortedMinZ.begin(), _sortedMinZ.end(), zHigh) -
-                _sortedMinZ.begin());
-            while (i > 0) {
-                --i;
-                if (_sortedMinZ[i] < zLow - _maxExtentZ)
-                    break;
-                const Entry& e = _sorted[i];
-                if (e.Bounds.Max.z < zLow)
-                    continue;
-                test(e);
-                zLow = endZ();
-            }
-        }
-    }
+    _stillSweep.CastRay(ray, best, test);
+    _movingSweep.CastRay(ray, best, test);
     return found ? best : kNoHit;
 }
 
 template <typename Visit>
 void BroadPhase::QueryAabb(const Aabb& box, Visit&& visit) {
     EnsureBuilt();
-    for (const Entry& e : _long) {
-        if (e.Bounds.Overlaps(box))
-            visit(e.User);
-    }
-    for (const Entry& e : _movingEntries) {
-        if (e.Bounds.Overlaps(box))
-            visit(e.User);
-    }
-    const std::size_t n = _sorted.size();
-    std::size_t i = static_cast<std::size_t>(
-        std::lower_bound(_sortedMinZ.begin(), _sortedMinZ.end(), box.Min.z - _maxExtentZ) -
-        _sortedMinZ.begin());
-    for (; i < n && _sortedMinZ[i] <= box.Max.z; ++i) {
-        if (_sorted[i].Bounds.Overlaps(box))
-            visit(_sorted[i].User);
-    }
+    _stillSweep.Query(box, visit);
+    _movingSweep.Query(box, visit);
 }
 
 }  // namespace engine
