@@ -57,7 +57,18 @@ public:
             _btWorld->removeCollisionObject(object.get());
     }
 
+    engine::World& GetWorld() { return _world; }
     engine::Physics& Physics() { return _physics; }
+    /// The enemies' root objects (kinematic bodies that patrol).
+    const std::vector<engine::GameObject*>& Enemies() const { return _enemies; }
+    /// Drops dynamic crates from above the track; they fall and come to rest on the ground.
+    void AddFallingCrates(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine::GameObject& crate = Object("Crate", {0, 3, 10.0f + 28.0f * i});
+            AddBox(crate, {0.8f, 0.8f, 0.8f}, {0, 0.4f, 0});
+            crate.AddComponent<engine::Rigidbody>();
+        }
+    }
     btCollisionWorld& Bullet() { return *_btWorld; }
     const std::vector<BenchRay>& Rays(int family) const { return _rays[family]; }
     /// Index of the collider behind a Bullet object.
@@ -116,6 +127,7 @@ private:
             engine::GameObject& enemy =
                 Object("Enemy", {unit(_rng) < 0.5f ? -2.0f : 2.0f, 0, along(_rng)}, 180.0f);
             enemy.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+            _enemies.push_back(&enemy);
             AddBox(enemy, {1, 2, 1}, {0, 1, 0});
             engine::GameObject& range =
                 _world.GetScene().CreateGameObject("KillRange", &enemy.GetTransform());
@@ -175,8 +187,8 @@ private:
     }
 
     bool InsideSolid(const glm::vec3& p) const {
-        for (const engine::Collider* c : _colliders) {
-            if (!c->IsTrigger() && engine::ContainsPoint(c->WorldShape(), p))
+        for (std::size_t i = 0; i < _colliders.size(); ++i) {
+            if (!_colliders[i]->IsTrigger() && engine::ContainsPoint(_volumes[i], p))
                 return true;
         }
         return false;
@@ -187,6 +199,8 @@ private:
     void MakeRays() {
         std::uniform_real_distribution<float> along(0.0f, kTrackLength), unit(0.0f, 1.0f),
             heading(0.0f, 6.2831853f);
+        for (const engine::Collider* c : _colliders)
+            _volumes.push_back(c->WorldShape());
         for (int family = 0; family < 3; ++family) {
             while (_rays[family].size() < kRays) {
                 // Anywhere between the lanes (the character changes lanes, enemies walk), so
@@ -214,6 +228,8 @@ private:
     engine::World _world;
     engine::Physics _physics;
     std::vector<engine::Collider*> _colliders;
+    std::vector<engine::Shape> _volumes;  // their world volumes, for placing rays
+    std::vector<engine::GameObject*> _enemies;
     std::mt19937 _rng{20240611};
     std::vector<BenchRay> _rays[3];
 
@@ -346,5 +362,43 @@ BENCHMARK(BM_RaycastOursVsBullet)
     ->Arg(2)
     ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
+
+/// One physics step of the same track while the 25 enemies patrol (their bodies and kill spheres
+/// move every frame), pickups are passed through and ten crates fall and come to rest.
+void BM_PhysicsStep(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr float kDt = 1.0f / 60.0f;
+    Track track;
+    track.AddFallingCrates(10);
+    engine::World& world = track.GetWorld();
+    for (int i = 0; i < 120; ++i)  // warm up: crates land, buffers reach their size
+        track.Physics().Step(world, kDt);
+    Clock::duration stepTime{};
+    std::uint64_t allocations = 0;
+    float patrol = 0.05f;
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 120 == 0)
+            patrol = -patrol;  // walk back and forth
+        for (engine::GameObject* enemy : track.Enemies())
+            enemy->GetTransform().Translate({0, 0, patrol}, engine::Space::World);
+        const std::uint64_t a0 = bench::AllocationCount();
+        const auto t0 = Clock::now();
+        track.Physics().Step(world, kDt);
+        stepTime += Clock::now() - t0;
+        allocations += bench::AllocationCount() - a0;
+    }
+    const double steps = static_cast<double>(state.iterations());
+    const double stepUs = std::chrono::duration<double, std::micro>(stepTime).count() / steps;
+    state.counters["step_us"] = stepUs;
+    state.counters["allocs"] = static_cast<double>(allocations) / steps;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "physics step, %d colliders, 25 patrolling enemies, 10 resting crates: "
+                  "%.1f us/step, %.3f allocations/step",
+                  kColliders + 10, stepUs, static_cast<double>(allocations) / steps);
+    bench::AddSummaryLine(line);
+}
+BENCHMARK(BM_PhysicsStep)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,7 +47,7 @@ void WindowImpl::WindowClosed() {
     SetStatus(WindowVisibilityStatus::Closed);
 }
 
-engine::Tweens& WindowImpl::Tweens() const {
+engine::Tweens& WindowImpl::GetTweens() const {
     return engine::Tweens::Of(GetWorld());
 }
 

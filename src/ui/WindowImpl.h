@@ -42,7 +42,7 @@ protected:
     void WindowClosed();
 
     /// The tween scheduler of the window's world.
-    engine::Tweens& Tweens() const;
+    engine::Tweens& GetTweens() const;
 
 private:
     void SetStatus(WindowVisibilityStatus status);

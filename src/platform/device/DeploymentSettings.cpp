@@ -49,8 +49,7 @@ public:
         std::string url = Text(field, value);
         std::string why;
         if (!IsAllowedHttpAddress(url, &why)) {
-            Fail(field, "\"" + url + "\" is not allowed (" + why +
-                            "); endpoints must be https://, plain http:// only on loopback");
+            Fail(field, "\"" + url + "\" is not allowed: " + why);
         }
         return url;
     }

@@ -175,8 +175,16 @@ float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
     EnsureBuilt();
     float best = maxDistance;
     bool found = false;
+    // Bounds of the ray's segment: a cheap first test that most candidates fail.
+    Aabb segment;
+    for (int i = 0; i < 3; ++i) {
+        const float o = ray.Origin[i];
+        const float end = ray.Direction[i] == 0.0f ? o : o + ray.Direction[i] * maxDistance;
+        segment.Min[i] = std::min(o, end);
+        segment.Max[i] = std::max(o, end);
+    }
     auto test = [&](const Entry& e) {
-        if (!RayEntersAabb(ray, e.Bounds, best))
+        if (!segment.Overlaps(e.Bounds) || !RayEntersAabb(ray, e.Bounds, best))
             return;
         const float d = narrow(e.User, best);
         if (d <= best) {

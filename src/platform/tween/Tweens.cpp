@@ -43,6 +43,8 @@ Tweens::Tweens(World& world) : _log(&world.Log()), _world(&world) {
 }
 
 Tweens::~Tweens() {
+    // Captures of callbacks are destroyed below; one that reaches back here finds no tweens.
+    _hot.clear();
     if (_world != nullptr && _world->GetStage(FrameStageSlot::Tweens) == this)
         _world->SetStage(FrameStageSlot::Tweens, nullptr);
 }

@@ -311,14 +311,12 @@ TEST_F(TweenTransformsTest, GameTimeScaleSlowsTweensButNotUnscaledOnes) {
 TEST_F(TweenTransformsTest, TheWorldFindsItsTweensUntilTheyAreGone) {
     EXPECT_EQ(&engine::Tweens::Of(world), &tweens);
     {
-        engine::testing::World bare;
-        EXPECT_THROW(engine::Tweens::Of(bare), std::logic_error);
-        {
-            engine::Tweens scoped{bare};
-            EXPECT_EQ(&engine::Tweens::Of(bare), &scoped);
-        }
-        EXPECT_THROW(engine::Tweens::Of(bare), std::logic_error);
+        engine::Tweens replacement{world};
+        EXPECT_EQ(&engine::Tweens::Of(world), &replacement);
     }
+    // The replacement emptied the slot as it went; the first one no longer owns it.
+    EXPECT_THROW(engine::Tweens::Of(world), std::logic_error);
+    world.Step();
 }
 
 }  // namespace

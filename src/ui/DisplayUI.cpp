@@ -1,0 +1,7 @@
+#include "ui/DisplayUI.h"
+
+#include <utility>
+
+void DisplayUI::SetDisplay(std::string display) {
+    _displayText->SetText(std::move(display));
+}

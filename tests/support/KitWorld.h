@@ -1,0 +1,78 @@
+// A test world with every service the kits and the coordinator use: real HTTP (polled each frame)
+// to a loopback server that the deployment settings point at, switchable reachability, a desktop
+// device bridge, recording SDKs and a fixed screen.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/core/testing/TestWorld.h"
+#include "platform/device/DeploymentSettings.h"
+#include "platform/device/DesktopDeviceBridge.h"
+#include "platform/device/DesktopNetworkReachability.h"
+#include "platform/device/testing/FakeRegionNames.h"
+#include "platform/device/testing/RecordingSdks.h"
+#include "platform/http/CurlHttpClient.h"
+#include "platform/render/FixedScreen.h"
+#include "support/LoopbackServer.h"
+
+namespace testsupport {
+
+class KitWorld : public engine::testing::World {
+public:
+    KitWorld()
+        : bridge("Pixel Test", "FR", 30, engine::BuildTarget::Android),
+          regionNames(std::map<std::string, std::string, std::less<>>{{"FR", "France"},
+                                                                     {"US", "United States"},
+                                                                     {"CN", "China"}}) {
+        settings = engine::DeploymentSettings::Defaults();
+        PointSettingsAt(server);
+        auto& p = GetPlatform();
+        p.Http = &http;
+        p.Reachability = &reachability;
+        p.DeviceBridge = &bridge;
+        p.RegionNames = &regionNames;
+        p.Attribution = &attribution;
+        p.Analytics = &analytics;
+        p.Social = &social;
+        p.Screen = &screen;
+        p.Deployment = &settings;
+        AddPollStage(http);
+        server.RespondByDefault({200, "{}"});
+    }
+    ~KitWorld() override { RemovePollStage(http); }
+
+    /// Sends every endpoint of the settings to `target`.
+    void PointSettingsAt(const LoopbackServer& target) {
+        settings.EventsUrlProd = settings.EventsUrlProdCn = target.Url("/ev");
+        settings.EventsUrlDev = settings.EventsUrlDevCn = target.Url("/ev");
+        settings.SessionUrlProd = target.Url("/ping");
+        settings.SessionUrlDev = target.Url("/ping");
+    }
+
+    /// Steps frames of `dt` in real time until `done` holds or `timeout` of wall time passed.
+    template <typename Pred>
+    bool StepUntil(Pred done, std::chrono::milliseconds timeout, float dt = 0.02f) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            Step(dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(dt * 1000)));
+        }
+        return true;
+    }
+
+    LoopbackServer server;
+    engine::DeploymentSettings settings;
+    engine::CurlHttpClient http;
+    engine::DesktopNetworkReachability reachability;
+    engine::DesktopDeviceBridge bridge;
+    engine::testing::FakeRegionNames regionNames;
+    engine::testing::RecordingAttributionSdk attribution;
+    engine::testing::RecordingAnalyticsSdk analytics;
+    engine::testing::RecordingSocialSdk social;
+    engine::FixedScreen screen;
+};
+
+}  // namespace testsupport
