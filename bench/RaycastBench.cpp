@@ -371,17 +371,23 @@ void BM_PhysicsStep(benchmark::State& state) {
     Track track;
     track.AddFallingCrates(10);
     engine::World& world = track.GetWorld();
-    for (int i = 0; i < 120; ++i)  // warm up: crates land, buffers reach their size
-        track.Physics().Step(world, kDt);
-    Clock::duration stepTime{};
-    std::uint64_t allocations = 0;
     float patrol = 0.05f;
     int frame = 0;
-    for (auto _ : state) {
+    auto patrolStep = [&] {
         if (++frame % 120 == 0)
             patrol = -patrol;  // walk back and forth
         for (engine::GameObject* enemy : track.Enemies())
             enemy->GetTransform().Translate({0, 0, patrol}, engine::Space::World);
+    };
+    // Warm up over two patrol rounds: the crates land and the contact buffers reach their size.
+    for (int i = 0; i < 480; ++i) {
+        patrolStep();
+        track.Physics().Step(world, kDt);
+    }
+    Clock::duration stepTime{};
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        patrolStep();
         const std::uint64_t a0 = bench::AllocationCount();
         const auto t0 = Clock::now();
         track.Physics().Step(world, kDt);

@@ -23,9 +23,8 @@ class KitWorld : public engine::testing::World {
 public:
     KitWorld()
         : bridge("Pixel Test", "FR", 30, engine::BuildTarget::Android),
-          regionNames(std::map<std::string, std::string, std::less<>>{{"FR", "France"},
-                                                                     {"US", "United States"},
-                                                                     {"CN", "China"}}) {
+          regionNames(std::map<std::string, std::string, std::less<>>{
+              {"FR", "France"}, {"US", "United States"}, {"CN", "China"}}) {
         settings = engine::DeploymentSettings::Defaults();
         PointSettingsAt(server);
         auto& p = GetPlatform();
@@ -56,7 +55,8 @@ public:
     bool StepUntil(Pred done, std::chrono::milliseconds timeout, float dt = 0.02f) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             Step(dt);
             std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(dt * 1000)));
         }

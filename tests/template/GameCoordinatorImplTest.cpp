@@ -12,6 +12,7 @@
 #include "support/FakeDeviceManager.h"
 #include "support/KitWorld.h"
 #include "template/EventKitConfig.h"
+#include "template/Logger.h"
 #include "template/LoggerPrefs.h"
 #include "template/TemplateGraph.h"
 
@@ -28,6 +29,10 @@ using KOZ::PrototypeTemplate::GameResultState;
 using KOZ::PrototypeTemplate::TemplateGraph;
 
 class Host : public engine::Component {};
+
+std::string ValueOf(const KOZ::Kit::EventKit::Event& e) {
+    return std::get<std::string>(*e.Find("value"));
+}
 
 // The first scene: a graph with its market distribution, and a root that hosts the routines.
 class CoordinatorTest : public ::testing::Test {
@@ -49,7 +54,9 @@ protected:
     std::vector<nlohmann::json> ReceivedEvents() {
         std::vector<nlohmann::json> events;
         for (const auto& r : world.server.RequestsTo("/ev")) {
-            for (auto& e : nlohmann::json::parse(r.Body).at("events")) events.push_back(e);
+            const auto body = nlohmann::json::parse(r.Body);
+            for (const auto& e : body.at("events"))
+                events.push_back(e);
         }
         return events;
     }
@@ -83,11 +90,13 @@ TEST_F(CoordinatorTest, StartUpReportsLoadingThenReadyAndSendsTheApplicationStar
     const auto events = ReceivedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["event_type"], "application_start");
-    EXPECT_EQ(events[0]["value"], R"({"app_key":"quorvane","total_app_time":0.0,"total_played_time":0.0})");
+    EXPECT_EQ(events[0]["value"],
+              R"({"app_key":"quorvane","total_app_time":0.0,"total_played_time":0.0})");
 
     // One identifier: in its file, in the event and in the ping header.
     ASSERT_TRUE(world.StepUntil([&] { return !world.server.RequestsTo("/ping").empty(); }, 5s));
-    const auto* pingId = world.server.RequestsTo("/ping")[0].Header("X-Installation-Id");
+    const auto pings = world.server.RequestsTo("/ping");
+    const auto* pingId = pings[0].Header("X-Installation-Id");
     ASSERT_NE(pingId, nullptr);
     EXPECT_EQ(events[0]["installation_id"], *pingId);
     EXPECT_EQ(pingId->size(), 36u);
@@ -101,7 +110,8 @@ TEST_F(CoordinatorTest, LevelOperationsNotifyInEveryStateAndReportToTheSdk) {
     GameCoordinatorImpl coordinator;
     coordinator.Init(config);
     std::vector<GameCoordinatorLifeCycle> seen;
-    coordinator.OnGameLifeCycleChanged().Add([&](GameCoordinatorLifeCycle c) { seen.push_back(c); });
+    coordinator.OnGameLifeCycleChanged().Add(
+        [&](GameCoordinatorLifeCycle c) { seen.push_back(c); });
 
     coordinator.PauseLevel();  // accepted while Idle
     coordinator.StartLevel(3);
@@ -116,20 +126,21 @@ TEST_F(CoordinatorTest, LevelOperationsNotifyInEveryStateAndReportToTheSdk) {
                                  L::LevelEnd, L::LevelEnd}));
     using P = engine::ProgressionStatus;
     const std::vector<std::pair<P, std::string>> expected = {{P::Start, "Level_00003"},
-                                                            {P::Start, "Level_00003"},
-                                                            {P::Undefined, "Level_00003"},
-                                                            {P::Fail, "Level_123456"}};
+                                                             {P::Start, "Level_00003"},
+                                                             {P::Undefined, "Level_00003"},
+                                                             {P::Fail, "Level_123456"}};
     EXPECT_EQ(world.analytics.Progressions, expected);
 
     auto* sender = dynamic_cast<KOZ::Kit::EventKit::EventSender*>(coordinator.EventSender());
     ASSERT_NE(sender, nullptr);
     const auto& pending = sender->PendingEvents();
     ASSERT_EQ(pending.size(), 5u);  // application start, two starts, two ends
-    const auto endValue = nlohmann::ordered_json::parse(pending[3].ValueText());
+    const auto endValue = nlohmann::ordered_json::parse(ValueOf(pending[3]));
     // An undefined result counts as a win; the level time is the finished level's.
-    EXPECT_EQ(endValue.dump(),
-              R"({"app_key":"quorvane","levelId":3,"win":true,"total_app_time":0.5,"total_played_time":0.5,"level_time":0.5})");
-    EXPECT_FALSE(nlohmann::json::parse(pending[4].ValueText())["win"].get<bool>());
+    EXPECT_EQ(
+        endValue.dump(),
+        R"({"app_key":"quorvane","levelId":3,"win":true,"total_app_time":0.5,"total_played_time":0.5,"level_time":0.5})");
+    EXPECT_FALSE(nlohmann::json::parse(ValueOf(pending[4]))["win"].get<bool>());
 }
 
 TEST_F(CoordinatorTest, PrototypeConfigFollowsBuildKindTargetAndMarket) {
@@ -187,6 +198,7 @@ TEST_F(CoordinatorTest, AFailingStartUpStepLeavesTheStatusLoading) {
 }
 
 TEST_F(CoordinatorTest, CoordinatorLogLinesUseItsTagAndAreFilteredAtStartUp) {
+    KOZ::PrototypeTemplate::Logger::SetPlatformLog(&world.CapturedLog());
     auto config = StartUpConfig();
     GameCoordinatorImpl coordinator;
     coordinator.Init(config);
@@ -196,7 +208,8 @@ TEST_F(CoordinatorTest, CoordinatorLogLinesUseItsTagAndAreFilteredAtStartUp) {
     KOZ::PrototypeTemplate::LoggerPrefs::LogTagsToDisplay.clear();
     coordinator.ResumeLevel();
     coordinator.StartLevel(7);
-    EXPECT_TRUE(world.CapturedLog().Contains("<color=#FF9337FF>[KOZ][GameCoordinator] resume_level</color>"));
+    EXPECT_TRUE(world.CapturedLog().Contains(
+        "<color=#FF9337FF>[KOZ][GameCoordinator] resume_level</color>"));
     EXPECT_TRUE(world.CapturedLog().Contains(
         "[KOZ][GameCoordinator] start_level = app_key : quorvane, levelId : 7, total_app_time : 0, "
         "total_played_time : 0"));
