@@ -285,7 +285,7 @@ public:
         : _loader(loader), _materials(materials) {}
 
     ObjectDesc ParseObject(const Node& node, std::initializer_list<std::string_view> extraKeys) {
-        std::vector<std::string_view> keys = {"name",  "tag",        "active",  "position",
+        std::vector<std::string_view> keys = {"name",     "tag",   "active",     "position",
                                               "rotation", "scale", "components", "children"};
         keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
         node.RequireObject();
@@ -410,7 +410,8 @@ private:
     const LevelContentLoader::MaterialResolver& _materials;
 };
 
-LevelDataPtr ParseEntry(const Node& node, const std::map<std::string, LevelChunkTemplatePtr>& byName,
+LevelDataPtr ParseEntry(const Node& node,
+                        const std::map<std::string, LevelChunkTemplatePtr>& byName,
                         const LevelChunkSet* chunkSet) {
     node.RequireObject();
     const std::string type = Text(node, "type", std::string("Fixed"));
@@ -485,6 +486,131 @@ LevelDataPtr ParseEntry(const Node& node, const std::map<std::string, LevelChunk
     return entry;
 }
 
-engine::MaterialResolver_unused();
+std::shared_ptr<LevelChunkSet> ParseChunkSet(Parser& parser, const Node& root,
+                                             const std::filesystem::path& levelsFile,
+                                             std::map<std::string, LevelChunkTemplatePtr>& byName) {
+    const Node member = root["chunkSet"];
+    const std::string relative = member.AsString();
+    if (relative.empty())
+        member.Fail("must not be empty");
+    const std::filesystem::path file = levelsFile.parent_path() / relative;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        member.Fail("cannot open the chunk set file " + Quoted(file.string()));
+    const nlohmann::ordered_json doc = Node::ParseFile(file);
+    const Node setRoot(doc, file.string(), "");
+    AllowOnly(setRoot, {"chunks"});
+    const Node list = setRoot["chunks"].RequireArray();
+    if (list.Size() == 0)
+        list.Fail("a chunk set needs at least one chunk");
+    return std::make_shared<LevelChunkSet>(parser.ParseChunkList(list, byName));
+}
+
+LevelContentLoader::MaterialResolver PlainMaterials() {
+    auto shader = std::make_shared<const engine::Shader>(
+        "Standard", std::vector<engine::ShaderProperty>{
+                        engine::ShaderProperty::Color(engine::Material::ColorProperty),
+                        engine::ShaderProperty::Texture(engine::Material::MainTextureProperty)});
+    auto cache = std::make_shared<std::map<std::string, engine::MaterialPtr>>();
+    return [shader, cache](const std::string& name) {
+        engine::MaterialPtr& material = (*cache)[name];
+        if (material == nullptr)
+            material = std::make_shared<engine::Material>(name, shader);
+        return material;
+    };
+}
+
+engine::MeshPtr MakeCube() {
+    auto mesh = std::make_shared<engine::Mesh>("Cube");
+    std::vector<glm::vec3> vertices;
+    std::vector<glm::vec2> uv;
+    std::vector<int> triangles;
+    // Per face: the outward axis and two axes spanning it, so each face has its own uv.
+    const glm::vec3 faces[6][3] = {
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    const glm::vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (const auto& face : faces) {
+        const int base = static_cast<int>(vertices.size());
+        for (const glm::vec2& c : corners) {
+            vertices.push_back(face[0] * 0.5f + face[1] * (c.x - 0.5f) + face[2] * (c.y - 0.5f));
+            uv.push_back(c);
+        }
+        for (int i : {0, 1, 2, 0, 2, 3})
+            triangles.push_back(base + i);
+    }
+    mesh->SetVertices(vertices);
+    mesh->SetUv(uv);
+    mesh->SetTriangles(triangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+engine::MeshPtr MakePlane() {
+    auto mesh = std::make_shared<engine::Mesh>("Plane");
+    const std::vector<glm::vec3> vertices = {
+        {-0.5f, 0.0f, -0.5f}, {-0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, -0.5f}};
+    const std::vector<glm::vec2> uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const std::vector<int> triangles = {0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(vertices);
+    mesh->SetUv(uv);
+    mesh->SetTriangles(triangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
 
 }  // namespace
+
+LevelContentLoader::LevelContentLoader() : LevelContentLoader(PlainMaterials()) {}
+
+LevelContentLoader::LevelContentLoader(MaterialResolver materials)
+    : _materials(materials ? std::move(materials) : PlainMaterials()) {}
+
+engine::MeshPtr LevelContentLoader::BuiltInMesh(const std::string& name) {
+    if (name == "Cube") {
+        if (_cube == nullptr)
+            _cube = MakeCube();
+        return _cube;
+    }
+    if (name == "Plane") {
+        if (_plane == nullptr)
+            _plane = MakePlane();
+        return _plane;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const LevelDataSet> LevelContentLoader::LoadLevelDataSet(
+    const std::filesystem::path& levelsFile) {
+    const nlohmann::ordered_json doc = Node::ParseFile(levelsFile);
+    const Node root(doc, levelsFile.string(), "");
+    AllowOnly(root, {"chunks", "chunkSet", "levels"});
+
+    Parser parser(*this, _materials);
+    std::map<std::string, LevelChunkTemplatePtr> byName;
+    if (root.Has("chunks"))
+        parser.ParseChunkList(root["chunks"], byName);
+    std::shared_ptr<LevelChunkSet> chunkSet;
+    if (root.Has("chunkSet"))
+        chunkSet = ParseChunkSet(parser, root, levelsFile, byName);
+
+    const Node list = root["levels"].RequireArray();
+    if (list.Size() == 0)
+        list.Fail("the level list has no entries");
+    std::vector<LevelDataPtr> entries;
+    for (std::size_t i = 0; i < list.Size(); ++i)
+        entries.push_back(ParseEntry(list[i], byName, chunkSet.get()));
+    return std::make_shared<const LevelDataSet>(std::move(entries), std::move(chunkSet));
+}
+
+std::vector<LevelChunkTemplatePtr> LevelContentLoader::LoadChunkFile(
+    const std::filesystem::path& chunkFile) {
+    const nlohmann::ordered_json doc = Node::ParseFile(chunkFile);
+    const Node root(doc, chunkFile.string(), "");
+    AllowOnly(root, {"chunks"});
+    Parser parser(*this, _materials);
+    std::map<std::string, LevelChunkTemplatePtr> byName;
+    return parser.ParseChunkList(root["chunks"], byName);
+}

@@ -79,8 +79,7 @@ public:
                                                      engine::Random& random) const;
 
 private:
-    ::KOZ::PrototypeTemplate::LevelType _levelType =
-        ::KOZ::PrototypeTemplate::LevelType::Fixed;
+    ::KOZ::PrototypeTemplate::LevelType _levelType = ::KOZ::PrototypeTemplate::LevelType::Fixed;
     std::vector<LevelChunkTemplatePtr> _fixedChunks;
     int _levelCount = 0;
     LevelChunkCount _chunkCount;

@@ -30,7 +30,9 @@ public:
     /// The entries in level order.
     const std::vector<LevelDataPtr>& LevelData() const { return _levelData; }
     /// nullptr when the set has none (then no entry may be random).
-    const ::KOZ::PrototypeTemplate::LevelChunkSet* LevelChunkSet() const { return _levelChunkSet.get(); }
+    const ::KOZ::PrototypeTemplate::LevelChunkSet* LevelChunkSet() const {
+        return _levelChunkSet.get();
+    }
 
     /// The entry for a level number: a fixed entry covers one number, a random one its level
     /// count. Past the last number: the last entry, or with `loop` the number modulo the total.

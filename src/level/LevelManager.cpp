@@ -115,9 +115,11 @@ float LevelManager::LoadRandom(const LevelData& entry, engine::Transform& holder
     for (LevelGround* ground : level.GetComponentsInChildren<LevelGround>())
         ground->SetGraphics();
 
-    const engine::Transform& last = level.GetTransform().GetChild(level.GetTransform().ChildCount() - 1);
+    const engine::Transform& last =
+        level.GetTransform().GetChild(level.GetTransform().ChildCount() - 1);
     const LevelChunk& lastChunk = *last.GetGameObject().GetComponent<LevelChunk>();
-    const float endZ = holder.InverseTransformPoint(lastChunk.EndTile()->GetTransform().Position()).z;
+    const float endZ =
+        holder.InverseTransformPoint(lastChunk.EndTile()->GetTransform().Position()).z;
     if (!(endZ > 0.0f)) {
         GetScene().Destroy(level);
         _currentLevelObj.Reset();

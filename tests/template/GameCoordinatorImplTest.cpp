@@ -189,6 +189,27 @@ TEST_F(CoordinatorTest, PrototypeConfigFollowsBuildKindTargetAndMarket) {
     }
 }
 
+TEST_F(CoordinatorTest, DamagedIdentifierAndStorageFilesDoNotStopTheStartUp) {
+    engine::files::WriteAtomically(world.DataPath() / "game_event_iid.dat", "\x00\x01cut");
+    engine::files::WriteAtomically(world.DataPath() / "event-storage-path-4.dat",
+                                   "QVES\x01garbage");
+    auto config = StartUpConfig();
+    GameCoordinatorImpl coordinator;
+    coordinator.Init(config);
+    EXPECT_EQ(coordinator.GetStatus(), GameCoordinatorInitializationStatus::Ready);
+    EXPECT_EQ(world.CapturedLog().Messages(engine::LogType::Warning).size(), 2u);
+    int movedAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(world.DataPath())) {
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+            ++movedAside;
+    }
+    EXPECT_EQ(movedAside, 2);
+    // A fresh identifier was made and goes out with the start event.
+    ASSERT_TRUE(world.StepUntil([&] { return !world.server.RequestsTo("/ev").empty(); }, 5s));
+    EXPECT_EQ(ReceivedEvents().at(0)["installation_id"].get<std::string>().size(), 36u);
+    world.CapturedLog().Clear();
+}
+
 TEST_F(CoordinatorTest, AFailingStartUpStepLeavesTheStatusLoading) {
     auto config = StartUpConfig();
     world.GetPlatform().Analytics = nullptr;  // the analytics SDK cannot start

@@ -136,7 +136,8 @@ void Physics::Register(engine::Collider& collider) {
     r.Owner = &collider;
     r.Body = collider.AttachedRigidbody();
     r.Trigger = collider.IsTrigger();
-    r.Volume = collider.WorldShape();
+    r.Placement = collider.GetTransform().LocalToWorldMatrix();
+    r.Volume = collider.ComputeWorldShape(r.Placement);
     r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr);
     collider._physicsSlot = slot;
 }
@@ -219,7 +220,12 @@ void Physics::Integrate(float dt) {
 void Physics::SyncRecord(std::uint32_t slot, bool moved) {
     ColliderRecord& r = _records[slot];
     r.Trigger = r.Owner->IsTrigger();
-    const Shape volume = r.Owner->WorldShape();
+    const glm::mat4 placement = r.Owner->GetTransform().LocalToWorldMatrix();
+    // Most volumes stand still: an unchanged placement skips the shape work.
+    if (moved && placement == r.Placement)
+        return;
+    r.Placement = placement;
+    const Shape volume = r.Owner->ComputeWorldShape(placement);
     if (volume == r.Volume)
         return;
     r.Volume = volume;

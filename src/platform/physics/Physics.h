@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/core/FrameStage.h"
@@ -94,6 +95,7 @@ private:
     struct ColliderRecord {
         engine::Collider* Owner = nullptr;  ///< nullptr: free slot
         Rigidbody* Body = nullptr;          ///< attached body
+        glm::mat4 Placement{0.0f};          ///< object placement Volume was computed for
         Shape Volume;
         BroadPhase::ProxyId Proxy = BroadPhase::kNoProxy;
         bool Trigger = false;
@@ -131,8 +133,8 @@ private:
 
     void RefreshAttachments();
     void Integrate(float dt);
-    /// Recomputes a record's volume; `moved` tells the broad phase whether the object moved
-    /// (rather than the collider being resized).
+    /// Brings a record's volume to its object's placement. `moved` false: the collider itself
+    /// changed (size, offset), so the volume is recomputed even in place and counts as reshaped.
     void SyncRecord(std::uint32_t slot, bool moved = true);
     void RestOnGround(float dt);
     void FindContacts();
