@@ -256,15 +256,15 @@ std::optional<engine::RaycastHit> CastOurs(engine::Physics& physics, const Bench
     return physics.Raycast(r.Origin, r.Direction, r.Length);
 }
 
-bool CastBullet(btCollisionWorld& world, const BenchRay& r,
-                btCollisionWorld::ClosestRayResultCallback& callback) {
+btCollisionWorld::ClosestRayResultCallback CastBullet(btCollisionWorld& world, const BenchRay& r) {
     const glm::vec3 end = r.Origin + r.Direction * r.Length;
-    callback = btCollisionWorld::ClosestRayResultCallback(
-        btVector3(r.Origin.x, r.Origin.y, r.Origin.z), btVector3(end.x, end.y, end.z));
+    const btVector3 from(r.Origin.x, r.Origin.y, r.Origin.z);
+    const btVector3 to(end.x, end.y, end.z);
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
     callback.m_collisionFilterGroup = 1;  // solids only, as our default rays
     callback.m_collisionFilterMask = 1;
-    world.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
-    return callback.hasHit();
+    world.rayTest(from, to, callback);
+    return callback;
 }
 
 Outcome OursOutcome(Track& track, const BenchRay& r) {
@@ -275,8 +275,8 @@ Outcome OursOutcome(Track& track, const BenchRay& r) {
 }
 
 Outcome BulletOutcome(Track& track, const BenchRay& r) {
-    btCollisionWorld::ClosestRayResultCallback callback(btVector3(0, 0, 0), btVector3(0, 0, 0));
-    if (!CastBullet(track.Bullet(), r, callback))
+    const auto callback = CastBullet(track.Bullet(), r);
+    if (!callback.hasHit())
         return {};
     return {Track::IndexOf(*callback.m_collisionObject),
             static_cast<float>(callback.m_closestHitFraction) * r.Length};
@@ -301,7 +301,7 @@ void BM_RaycastOursVsBullet(benchmark::State& state) {
         hits += a.Collider >= 0;
         if (a.Collider == b.Collider && std::abs(a.Distance - b.Distance) < 0.05f) {
             ++agree;
-        } else if (std::getenv("QV_DEBUG_RAYS") != nullptr) {
+        } else if (std::getenv("QV_DEBUG_RAYS") != nullptr) {  // to look into the differences
             std::printf("o(%g %g %g) d(%g %g %g) L%g ours %d %g bullet %d %g\n", r.Origin.x,
                         r.Origin.y, r.Origin.z, r.Direction.x, r.Direction.y, r.Direction.z,
                         r.Length, a.Collider, a.Distance, b.Collider, b.Distance);
@@ -322,11 +322,9 @@ void BM_RaycastOursVsBullet(benchmark::State& state) {
             benchmark::DoNotOptimize(CastOurs(track.Physics(), rays[first + i]));
         const auto t1 = Clock::now();
         const std::uint64_t a1 = bench::AllocationCount();
-        for (std::size_t i = 0; i < kBatch; ++i) {
-            btCollisionWorld::ClosestRayResultCallback callback(btVector3(0, 0, 0),
-                                                                btVector3(0, 0, 0));
-            benchmark::DoNotOptimize(CastBullet(track.Bullet(), rays[first + i], callback));
-        }
+        for (std::size_t i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(
+                CastBullet(track.Bullet(), rays[first + i]).m_closestHitFraction);
         const auto t2 = Clock::now();
         const std::uint64_t a2 = bench::AllocationCount();
         oursTime += t1 - t0;

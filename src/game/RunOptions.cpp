@@ -74,7 +74,10 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--offline") {
             o.Offline = true;
         } else if (a == "--seed") {
-            o.Seed = static_cast<unsigned>(ParseCount(a, value(), 0));
+            const long seed = ParseCount(a, value(), 0);
+            if (seed > 4294967295L)
+                throw RunOptionsError("--seed: at most 4294967295");
+            o.Seed = static_cast<unsigned>(seed);
         } else if (a == "--dt") {
             o.Dt = ParseNumber(a, value(), true);
             if (o.Dt > 1.0)
@@ -99,6 +102,10 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
                 throw RunOptionsError("--target: expected android or ios, got '" + t + "'");
             }
             o.Target = t;
+        } else if (a == "--assets") {
+            o.Assets = value();
+        } else if (a == "--quiet") {
+            o.Quiet = true;
         } else {
             throw RunOptionsError(a + ": unknown option (see --help)");
         }
@@ -142,6 +149,8 @@ Options:
   --continue-after S     press the win/lose window's button S seconds after it opened (default 1)
   --report FILE          write JSON Lines of what happened to FILE (- for standard output)
   --realtime             pace frames to the wall clock (default: as fast as possible)
+  --assets DIR           folder of the authored content (default: the source tree's assets/)
+  --quiet                show only warnings and errors of the log
   --help                 show this text
 
 Exit codes: 0 done, 2 bad options or bad content.

@@ -35,6 +35,8 @@ struct RunOptions {
     std::optional<std::string> Report;  ///< "-" is standard output
     bool Realtime = false;
     std::optional<std::string> Target;  ///< "android" or "ios"
+    std::optional<std::string> Assets;  ///< folder of the authored content
+    bool Quiet = false;                 ///< plain log lines are not shown
 
     /// Parses argv (without the program name). Throws RunOptionsError.
     static RunOptions Parse(const std::vector<std::string>& args);

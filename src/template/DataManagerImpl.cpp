@@ -196,6 +196,7 @@ void DataManagerImpl::SaveData() {
     std::filesystem::create_directories(_dataFolder);
     engine::files::WriteAtomically(Path(), text);
     Logger::Log("File saved at " + Path(), LogLevel::Verbose, LogSettings);
+    _onSaved(Path());
 }
 
 void DataManagerImpl::DeleteSave() {

@@ -47,6 +47,9 @@ public:
     std::string Path() const;
     /// The exact text SaveData writes: compact JSON, members in order of first insertion.
     std::string Serialize() const;
+    /// Raised after each successful SaveData with the file's path (the headless runner reports
+    /// saves through it).
+    engine::Event<const std::string&>& OnSaved() { return _onSaved; }
 
 private:
     void Load();
@@ -54,6 +57,7 @@ private:
     const DataValue* Find(const std::string& key) const;
 
     DataManagerSet _onDataSet;
+    engine::Event<const std::string&> _onSaved;
     std::string _fileName;
     std::filesystem::path _dataFolder;
     engine::ILog* _platformLog;

@@ -149,24 +149,26 @@ DisplayUI& MakeLevelBadge(Scene& scene, GameObject& parent, const std::string& n
 LevelWindow& BuildLevelWindow(Scene& scene, GameObject& root) {
     auto& window = MakeWindow<LevelWindow>(scene, root, GameInterfaceBuilder::LevelWindowName);
     // Hangs from the top edge: anchored y 0 is on screen, 300 and more above it.
-    GameObject& widget = MakeRect(scene, window.GetGameObject(), "LevelProgress",
-                                  {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f},
-                                   {960.0f, 260.0f}});
+    GameObject& widget =
+        MakeRect(scene, window.GetGameObject(), "LevelProgress",
+                 {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {960.0f, 260.0f}});
     auto& progress = widget.AddComponent<LevelProgressUI>();
     progress.SetRect(*widget.GetComponent<RectTransform>());
     progress.SetCurrentLevelText(MakeLevelBadge(scene, widget, "CurrentLevel", {-400.0f, -30.0f}));
     progress.SetNextLevelText(MakeLevelBadge(scene, widget, "NextLevel", {400.0f, -30.0f}));
 
-    GameObject& barObject = MakeRect(scene, widget, "ProgressBar",
-                                     Centered({0.0f, -30.0f}, {600.0f, 56.0f}));
+    GameObject& barObject =
+        MakeRect(scene, widget, "ProgressBar", Centered({0.0f, -30.0f}, {600.0f, 56.0f}));
     MakeImage(scene, barObject, "Background", Stretch, "bar", Colors::BarBack);
     auto& bar = barObject.AddComponent<ProgressBarUI>();
     bar.SetRect(*barObject.GetComponent<RectTransform>());
-    bar.SetTransparentImageEmpty(MakeFill(scene, barObject, "TransparentEmpty", Colors::BarRest, 1));
+    bar.SetTransparentImageEmpty(
+        MakeFill(scene, barObject, "TransparentEmpty", Colors::BarRest, 1));
     bar.SetTransparentImageFill(MakeFill(scene, barObject, "TransparentFill", Colors::BarGlow, 0));
     bar.SetProgressionImage(MakeFill(scene, barObject, "Progression", Colors::BarFill, 0));
     bar.SetProgressionText(MakeText(scene, barObject, "Percent", Stretch, "0%", 40));
     progress.SetProgressBar(bar);
+    window.SetLevelProgressUI(progress);
     return window;
 }
 
@@ -186,9 +188,9 @@ engine::Prefab HeartTemplate() {
 
 InGameWindow& BuildInGameWindow(Scene& scene, GameObject& root) {
     auto& window = MakeWindow<InGameWindow>(scene, root, GameInterfaceBuilder::InGameWindowName);
-    GameObject& widget = MakeRect(scene, window.GetGameObject(), "PlayerLife",
-                                  {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -280.0f},
-                                   {700.0f, 110.0f}});
+    GameObject& widget =
+        MakeRect(scene, window.GetGameObject(), "PlayerLife",
+                 {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -280.0f}, {700.0f, 110.0f}});
     GameObject& layout = MakeRect(scene, widget, "HeartLayout", Stretch);
     layout.AddComponent<RowLayout>().SetSpacing(24.0f);
     auto& life = widget.AddComponent<PlayerLifeUI>();
@@ -201,10 +203,10 @@ InGameWindow& BuildInGameWindow(Scene& scene, GameObject& root) {
 TutorialWindow& BuildTutorialWindow(Scene& scene, GameObject& root) {
     auto& window =
         MakeWindow<TutorialWindow>(scene, root, GameInterfaceBuilder::TutorialWindowName);
-    Image& panel = MakeImage(scene, window.GetGameObject(), "TutoPanel",
-                             {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 320.0f},
-                              {860.0f, 460.0f}},
-                             "panel", Colors::Panel);
+    Image& panel =
+        MakeImage(scene, window.GetGameObject(), "TutoPanel",
+                  {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 320.0f}, {860.0f, 460.0f}},
+                  "panel", Colors::Panel);
     GameObject& panelObject = panel.GetGameObject();
     MakeText(scene, panelObject, "Hint", Centered({0.0f, 140.0f}, {800.0f, 90.0f}),
              "HOLD TO STEP OUT", 64);
@@ -217,13 +219,24 @@ TutorialWindow& BuildTutorialWindow(Scene& scene, GameObject& root) {
     return window;
 }
 
-/// A panel with a title and, beside it, a button with a label.
-template <typename W>
-W& BuildEndLevelWindow(Scene& scene, GameObject& root, const std::string& name,
-                       const std::string& panelName, const std::string& title,
-                       const glm::vec4& titleColour, const std::string& buttonName,
-                       const std::string& buttonLabel, RectTransform*& panelOut,
-                       ButtonUI*& buttonOut) {
+struct EndLevelLook {
+    const char* Name;
+    const char* PanelName;
+    const char* Title;
+    glm::vec4 TitleColour;
+    const char* ButtonName;
+    const char* ButtonLabel;
+};
+
+/// A panel with a title and, below it, a button with a label; `bind` hands both to the window.
+template <typename W, typename Bind>
+W& BuildEndLevelWindow(Scene& scene, GameObject& root, const EndLevelLook& look, Bind bind) {
+    const std::string name = look.Name;
+    const std::string panelName = look.PanelName;
+    const std::string title = look.Title;
+    const glm::vec4& titleColour = look.TitleColour;
+    const std::string buttonName = look.ButtonName;
+    const std::string buttonLabel = look.ButtonLabel;
     auto& window = MakeWindow<W>(scene, root, name);
     GameObject& windowObject = window.GetGameObject();
     Image& panel = MakeImage(scene, windowObject, panelName,
@@ -243,8 +256,7 @@ W& BuildEndLevelWindow(Scene& scene, GameObject& root, const std::string& name,
     buttonUi.SetRect(*buttonObject.GetComponent<RectTransform>());
     buttonUi.SetButton(button);
 
-    panelOut = panel.GetGameObject().GetComponent<RectTransform>();
-    buttonOut = &buttonUi;
+    bind(window, *panel.GetGameObject().GetComponent<RectTransform>(), buttonUi);
     return window;
 }
 
@@ -268,20 +280,20 @@ UIManager& GameInterfaceBuilder::Build(Scene& scene, engine::Transform* parent) 
         LevelWindow& level = BuildLevelWindow(scene, root);
         InGameWindow& inGame = BuildInGameWindow(scene, root);
         TutorialWindow& tutorial = BuildTutorialWindow(scene, root);
-        RectTransform* winPanel = nullptr;
-        ButtonUI* nextButton = nullptr;
-        auto& win = BuildEndLevelWindow<WinWindow>(scene, root, WinWindowName, "WinPanel",
-                                                  "LEVEL COMPLETE", Colors::Win, NextButtonName,
-                                                  "NEXT", winPanel, nextButton);
-        win.SetWinRect(*winPanel);
-        win.SetNextButton(*nextButton);
-        RectTransform* losePanel = nullptr;
-        ButtonUI* retryButton = nullptr;
-        auto& lose = BuildEndLevelWindow<LoseWindow>(scene, root, LoseWindowName, "LosePanel",
-                                                    "LEVEL FAILED", Colors::Lose, RetryButtonName,
-                                                    "RETRY", losePanel, retryButton);
-        lose.SetLoseRect(*losePanel);
-        lose.SetRetryButton(*retryButton);
+        auto& win = BuildEndLevelWindow<WinWindow>(
+            scene, root,
+            {WinWindowName, "WinPanel", "LEVEL COMPLETE", Colors::Win, NextButtonName, "NEXT"},
+            [](WinWindow& w, RectTransform& panel, ButtonUI& button) {
+                w.SetWinRect(panel);
+                w.SetNextButton(button);
+            });
+        auto& lose = BuildEndLevelWindow<LoseWindow>(
+            scene, root,
+            {LoseWindowName, "LosePanel", "LEVEL FAILED", Colors::Lose, RetryButtonName, "RETRY"},
+            [](LoseWindow& w, RectTransform& panel, ButtonUI& button) {
+                w.SetLoseRect(panel);
+                w.SetRetryButton(button);
+            });
 
         manager = &root.AddComponent<UIManager>();
         manager->SetWinWindow(win);

@@ -19,12 +19,10 @@ void HeartUI::SetState(bool available) {
     engine::Image& full = *_heartFull;
     if (_currentlyAvailable) {
         const engine::Ref<engine::Image> picture(full);
-        tweens.Scale(full.GetTransform(), 0.0f, AnimationDuration)
-            .SetId(id)
-            .OnComplete([picture] {
-                if (engine::Image* image = picture.Get())
-                    image->GetGameObject().SetActive(false);
-            });
+        tweens.Scale(full.GetTransform(), 0.0f, AnimationDuration).SetId(id).OnComplete([picture] {
+            if (engine::Image* image = picture.Get())
+                image->GetGameObject().SetActive(false);
+        });
     } else {
         full.GetGameObject().SetActive(true);
         tweens.Scale(full.GetTransform(), 1.0f, AnimationDuration).SetId(id);

@@ -1,4 +1,5 @@
-// The end-of-level window of the lose window: shown when the character dies; its retry button closes it, and the interface manager then reloads the level.
+// The end-of-level window of the lose window: shown when the character dies; its retry button
+// closes it, and the interface manager then reloads the level.
 #pragma once
 
 #include "platform/core/Ref.h"

@@ -30,7 +30,9 @@ public:
 
     // Authored references.
     void SetHeartLayout(engine::RectTransform& layout) { _heartLayout = layout; }
-    void SetHeartTemplate(engine::Prefab heartTemplate) { _heartTemplate = std::move(heartTemplate); }
+    void SetHeartTemplate(engine::Prefab heartTemplate) {
+        _heartTemplate = std::move(heartTemplate);
+    }
     /// Where the parameterless Init finds the character's life and the heart count.
     void SetLifeSource(LifeChangeEvent& onLifeChange, int playerLife) {
         _lifeSource = &onLifeChange;

@@ -1,4 +1,5 @@
-// The end-of-level window of the win window: shown when the level's end is reached; its next button closes it, and the interface manager then moves the game to the next level.
+// The end-of-level window of the win window: shown when the level's end is reached; its next button
+// closes it, and the interface manager then moves the game to the next level.
 #pragma once
 
 #include "platform/core/Ref.h"

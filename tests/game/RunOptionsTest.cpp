@@ -5,12 +5,12 @@
 namespace {
 
 TEST(RunOptionsTest, ParsesEveryOption) {
-    const auto o =
-        RunOptions::Parse({"--headless", "--data-dir", "/tmp/d",  "--settings",  "s.json",
-                           "--offline",  "--seed",     "7",       "--dt",        "0.02",
-                           "--seconds",  "12.5",       "--input", "1.0-2.5,4-6", "--continue-after",
-                           "0",          "--report",   "-",       "--realtime",  "--target",
-                           "ios"});
+    const auto o = RunOptions::Parse({"--headless", "--data-dir",  "/tmp/d",           "--settings",
+                                      "s.json",     "--offline",   "--seed",           "7",
+                                      "--dt",       "0.02",        "--seconds",        "12.5",
+                                      "--input",    "1.0-2.5,4-6", "--continue-after", "0",
+                                      "--report",   "-",           "--realtime",       "--target",
+                                      "ios",        "--assets",    "/srv/assets",      "--quiet"});
     EXPECT_TRUE(o.Headless);
     EXPECT_EQ(*o.DataDir, "/tmp/d");
     EXPECT_EQ(*o.SettingsFile, "s.json");
@@ -25,6 +25,8 @@ TEST(RunOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(*o.Report, "-");
     EXPECT_TRUE(o.Realtime);
     EXPECT_EQ(*o.Target, "ios");
+    EXPECT_EQ(*o.Assets, "/srv/assets");
+    EXPECT_TRUE(o.Quiet);
 }
 
 TEST(RunOptionsTest, HoldSpansCoverStartButNotEnd) {
@@ -43,6 +45,8 @@ TEST(RunOptionsTest, BadOptionsNameTheOption) {
         {{"--seconds"}, "--seconds"},
         {{"--frames", "-3"}, "--frames"},
         {{"--seed", "x"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--assets"}, "--assets"},
         {{"--input", "3-1"}, "--input"},
         {{"--input", "1-"}, "--input"},
         {{"--input", "1-2,"}, "--input"},

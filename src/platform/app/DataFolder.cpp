@@ -45,14 +45,15 @@ std::filesystem::path DataFolder::Resolve(const std::optional<std::filesystem::p
 std::filesystem::path DataFolder::Prepare(const std::optional<std::filesystem::path>& commandLine,
                                           const EnvironmentLookup& getEnv) {
     const std::filesystem::path folder = Resolve(commandLine, getEnv);
-    const std::string origin = commandLine                                     ? "--data-dir"
-                               : Lookup(getEnv, EnvironmentVariable) != nullptr ? EnvironmentVariable
-                                                                               : "data folder";
+    const std::string origin = commandLine ? "--data-dir"
+                               : Lookup(getEnv, EnvironmentVariable) != nullptr
+                                   ? EnvironmentVariable
+                                   : "data folder";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        throw DataFolderError(origin + ": cannot create '" + folder.string() + "': " +
-                              ec.message());
+        throw DataFolderError(origin + ": cannot create '" + folder.string() +
+                              "': " + ec.message());
     }
     if (!std::filesystem::is_directory(folder, ec)) {
         throw DataFolderError(origin + ": '" + folder.string() + "' is not a folder");

@@ -7,26 +7,26 @@ namespace engine {
 
 const char* ToString(HapticType type) {
     switch (type) {
-    case HapticType::Selection:
-        return "Selection";
-    case HapticType::Success:
-        return "Success";
-    case HapticType::Warning:
-        return "Warning";
-    case HapticType::Failure:
-        return "Failure";
-    case HapticType::LightImpact:
-        return "LightImpact";
-    case HapticType::MediumImpact:
-        return "MediumImpact";
-    case HapticType::HeavyImpact:
-        return "HeavyImpact";
-    case HapticType::RigidImpact:
-        return "RigidImpact";
-    case HapticType::SoftImpact:
-        return "SoftImpact";
-    case HapticType::None:
-        return "None";
+        case HapticType::Selection:
+            return "Selection";
+        case HapticType::Success:
+            return "Success";
+        case HapticType::Warning:
+            return "Warning";
+        case HapticType::Failure:
+            return "Failure";
+        case HapticType::LightImpact:
+            return "LightImpact";
+        case HapticType::MediumImpact:
+            return "MediumImpact";
+        case HapticType::HeavyImpact:
+            return "HeavyImpact";
+        case HapticType::RigidImpact:
+            return "RigidImpact";
+        case HapticType::SoftImpact:
+            return "SoftImpact";
+        case HapticType::None:
+            return "None";
     }
     return "Unknown";
 }

@@ -17,6 +17,7 @@ public:
     const glm::vec3& Size() const { return _size; }
     void SetSize(const glm::vec3& size);
 
+    /// An oriented box: the centre placed by the full placement, the size scaled per axis.
     Shape ComputeWorldShape(const glm::mat4& localToWorld) const override;
 
 private:

@@ -36,7 +36,9 @@ public:
     /// True while the collider is registered with a physics stage.
     bool IsInPhysics() const { return _physicsSlot != kNoSlot; }
 
+    /// Joins the world's physics stage (if there is one).
     void OnEnable() final;
+    /// Leaves it: rays stop seeing the collider and its contacts end.
     void OnDisable() final;
 
 protected:

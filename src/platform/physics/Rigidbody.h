@@ -49,7 +49,9 @@ public:
     /// The dynamic body touched the ground plane in the last physics step.
     bool IsGrounded() const { return _grounded; }
 
+    /// Joins the world's physics stage (if there is one); the colliders below attach to it.
     void OnEnable() final;
+    /// Leaves it; its colliders stand on their own again.
     void OnDisable() final;
 
 private:

@@ -17,6 +17,7 @@ public:
     float Radius() const { return _radius; }
     void SetRadius(float radius);
 
+    /// A sphere: the centre placed by the full placement, the radius scaled by the largest axis.
     Shape ComputeWorldShape(const glm::mat4& localToWorld) const override;
 
 private:

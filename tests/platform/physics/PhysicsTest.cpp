@@ -359,13 +359,13 @@ TEST_F(PhysicsTest, ContactsAreCollectedBeforeAnyIsSent) {
 
 TEST_F(PhysicsTest, CollidersOfOneBodyDoNotTouchEachOther) {
     GameObject& enemy = Make("enemy", {0, 0, 10});
-    auto& body = enemy.AddComponent<Rigidbody>();
-    body.SetIsKinematic(true);
     AddBox(enemy, {1, 2, 1}, {0, 1, 0});
     auto& enemySeen = enemy.AddComponent<ContactRecorder>().Seen;
     GameObject& killRange = GetScene().CreateGameObject("killRange", &enemy.GetTransform());
     AddSphere(killRange, 1.5f, true);
     auto& rangeSeen = killRange.AddComponent<ContactRecorder>().Seen;
+    // The body comes after its colliders: they are attached to it from the next step on.
+    enemy.AddComponent<Rigidbody>().SetIsKinematic(true);
 
     _world.StepFrames(2);
     EXPECT_TRUE(enemySeen.empty());

@@ -1,0 +1,49 @@
+#include "game/FlowManager.h"
+
+#include "game/EventsManager.h"
+#include "game/GameManager.h"
+#include "level/LevelManager.h"
+#include "player/PlayerController.h"
+#include "ui/UIManager.h"
+
+void FlowManager::Init() {
+    GameManager::Root().Init();
+    GameManager::UIManager().Init();
+    GameManager::PlayerController().Init();
+    GameManager::LevelManger().Init(*GameManager::DataManager());
+    LoadLevel();
+}
+
+void FlowManager::LoadLevel() {
+    GameManager::Root().LoadLevel();
+    GameManager::LevelManger().LoadLevel();
+    GameManager::UIManager().LoadLevel();
+    GameManager::PlayerController().LoadLevel();
+    OnLoadLevel();
+}
+
+void FlowManager::ReachEndLevel(const glm::vec3& endPos) {
+    GameManager::Root().FinishLevel();
+    GameManager::EventsManager().OnEndLevelReached();
+    GameManager::PlayerController().ReachedEndLevel(endPos);
+}
+
+void FlowManager::Win() {
+    GameManager::UIManager().Win();
+}
+
+void FlowManager::Lose() {
+    GameManager::Root().FinishLevel();
+    GameManager::UIManager().Lose();
+}
+
+void FlowManager::OnWinWindowClosed() {
+    GameManager::LevelManger().LevelUp();
+    LoadLevel();
+    GameManager::Root().OnEndScreenClosed();
+}
+
+void FlowManager::OnLoseWindowClosed() {
+    LoadLevel();
+    GameManager::Root().OnEndScreenClosed();
+}

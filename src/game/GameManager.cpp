@@ -1,0 +1,202 @@
+#include "game/GameManager.h"
+
+#include <stdexcept>
+
+#include "game/FlowManager.h"
+#include "game/GameLevelFlow.h"
+#include "game/TweakableData.h"
+#include "kits/basekit/devices/DeviceManager.h"
+#include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
+#include "kits/basekit/utils/Precondition.h"
+#include "level/LevelManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Scene.h"
+#include "platform/core/StaticState.h"
+#include "player/PlayerController.h"
+#include "template/DataManagerImpl.h"
+#include "template/EventKitConfig.h"
+#include "template/HapticManagerImpl.h"
+#include "template/TemplateGraph.h"
+#include "ui/UIManager.h"
+
+using KOZ::PrototypeTemplate::DataManagerImpl;
+using KOZ::PrototypeTemplate::EventKitConfig;
+using KOZ::PrototypeTemplate::GameCoordinatorInitializationStatus;
+using KOZ::PrototypeTemplate::HapticManagerImpl;
+using KOZ::PrototypeTemplate::TemplateGraph;
+
+namespace {
+
+engine::Ref<GameManager> s_instance;
+
+// The root lives as long as the game scene: a scene load starts with no registered root.
+const bool s_registered = engine::StaticState::Register(
+    "GameManager", [] { s_instance.Reset(); }, engine::StaticLifetime::Scene);
+
+}  // namespace
+
+GameManager::GameManager() : _levelFlow(std::make_unique<GameLevelFlow>()) {
+    (void)s_registered;
+}
+
+GameManager::~GameManager() = default;
+
+void GameManager::Awake() {
+    GameManager* registered = Instance();
+    if (registered == nullptr) {
+        s_instance = engine::Ref<GameManager>(this);
+    } else if (registered != this) {
+        GetScene().Destroy(GetGameObject());
+        return;
+    }
+
+    TemplateGraph::Init();
+    KOZ::PrototypeTemplate::IGameCoordinator& coordinator = TemplateGraph::GameCoordinator();
+    coordinator.OnStatusChanged().Add(this, &GameManager::OnCoordinatorStatusChanged);
+    _subscribed = true;
+
+    // The coordinator reports Ready before Init returns, so the first level loads in here.
+    const EventKitConfig config = EventKitConfig::GetPrototypeConfig(
+        *this, TemplateGraph::DeviceManager(), TemplateGraph::MarketDistributionBehaviour(),
+        PrototypeKey, IosStoreId);
+    coordinator.Init(config);
+
+    _hapticManager = std::make_unique<HapticManagerImpl>(
+        GetPlatform(), GetTime(), TemplateGraph::DeviceManager(), true, true,
+        MinDelayBetweenHaptics);
+
+    FindManagers();
+}
+
+void GameManager::OnDestroy() {
+    if (auto* level = _levelManager.Get())
+        level->SetFlow(nullptr);
+    if (!_subscribed)
+        return;
+    _subscribed = false;
+    try {
+        TemplateGraph::GameCoordinator().OnStatusChanged().Remove(
+            this, &GameManager::OnCoordinatorStatusChanged);
+    } catch (const std::runtime_error&) {
+        // The graph has gone already, and its coordinator with it.
+    }
+}
+
+void GameManager::OnCoordinatorStatusChanged(GameCoordinatorInitializationStatus status) {
+    if (status != GameCoordinatorInitializationStatus::Ready)
+        return;
+    _flowManager->Init();
+}
+
+void GameManager::Init() {
+    auto& application = engine::Platform::Require(GetPlatform().Application, "Application");
+    _dataManager = std::make_unique<DataManagerImpl>(GameDataName, application, GetPlatform().Log);
+    FindManagers();
+    ConnectManagers();
+}
+
+void GameManager::FindManagers() {
+    // Looked up here as well as after the start-up, so that an unset character or interface
+    // is found before the first level load needs it.
+    if (!_playerController)
+        _playerController = GetScene().FindObjectOfType<::PlayerController>();
+    if (!_uiManager)
+        _uiManager = GetScene().FindObjectOfType<::UIManager>();
+    if (!_levelManager)
+        _levelManager = GetScene().FindObjectOfType<::LevelManager>();
+}
+
+void GameManager::ConnectManagers() {
+    if (auto* level = _levelManager.Get())
+        level->SetFlow(_levelFlow.get());
+    if (auto* ui = _uiManager.Get()) {
+        ui->SetFlowHooks([] { GameManager::FlowManager().OnWinWindowClosed(); },
+                         [] { GameManager::FlowManager().OnLoseWindowClosed(); });
+        if (auto* player = _playerController.Get(); player != nullptr && _tweakableData) {
+            ui->GetInGameWindow().GetPlayerLifeUI().SetLifeSource(player->OnLifeChange,
+                                                                  _tweakableData->PlayerLife());
+        }
+    }
+}
+
+void GameManager::LoadLevel() {
+    _isGamePlaying = true;
+    _firstInputDone = false;
+}
+
+void GameManager::OnInput() {
+    if (_firstInputDone)
+        return;
+    _firstInputDone = true;
+    UIManager().OnFirstLevelInput();
+}
+
+void GameManager::FinishLevel() {
+    _isGamePlaying = false;
+}
+
+void GameManager::OnEndScreenClosed() {
+    KOZ::Kit::BaseKit::Utils::Precondition::CheckNotNull(_dataManager.get());
+    _dataManager->SaveData();
+}
+
+void GameManager::SetTweakableData(std::shared_ptr<const ::TweakableData> tweakableData) {
+    _tweakableData = std::move(tweakableData);
+}
+
+GameManager* GameManager::Instance() {
+    GameManager* root = s_instance.Get();
+    if (root == nullptr || root->IsMarkedForDestroy())
+        return nullptr;
+    return root;
+}
+
+GameManager& GameManager::Root() {
+    if (GameManager* root = Instance())
+        return *root;
+    throw std::runtime_error("No GameManager is registered");
+}
+
+KOZ::PrototypeTemplate::IHapticManager* GameManager::HapticManager() {
+    GameManager* root = Instance();
+    return root != nullptr ? root->_hapticManager.get() : nullptr;
+}
+
+const TweakableData& GameManager::TweakableData() {
+    GameManager& root = Root();
+    if (!root._tweakableData)
+        throw std::runtime_error("GameManager has no TweakableData");
+    return *root._tweakableData;
+}
+
+FlowManager& GameManager::FlowManager() {
+    return *Root()._flowManager;
+}
+
+KOZ::PrototypeTemplate::IDataManager* GameManager::DataManager() {
+    GameManager* root = Instance();
+    return root != nullptr ? root->_dataManager.get() : nullptr;
+}
+
+PlayerController& GameManager::PlayerController() {
+    return *Root()._playerController;
+}
+
+UIManager& GameManager::UIManager() {
+    return *Root()._uiManager;
+}
+
+EventsManager& GameManager::EventsManager() {
+    return *Root()._eventsManager;
+}
+
+LevelManager& GameManager::LevelManger() {
+    return *Root()._levelManager;
+}
+
+bool GameManager::IsGamePlaying() {
+    GameManager* root = Instance();
+    return root != nullptr && root->_isGamePlaying;
+}

@@ -1,0 +1,106 @@
+// The game's interface as the builder makes it, in a test world with tweens, a portrait screen
+// and the interface hit test; a level value and a life event stand in for the level manager and
+// the character.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/testing/TestWorld.h"
+#include "platform/render/FixedScreen.h"
+#include "platform/render/UiRaycaster.h"
+#include "platform/tween/Tweens.h"
+#include "template/LevelImpl.h"
+#include "ui/GameInterfaceBuilder.h"
+#include "ui/IWindow.h"
+#include "ui/UIManager.h"
+
+namespace uitest {
+
+using KOZ::PrototypeTemplate::IWindow;
+using KOZ::PrototypeTemplate::WindowImpl;
+using KOZ::PrototypeTemplate::WindowVisibilityStatus;
+using Status = WindowVisibilityStatus;
+
+/// A frame length that floats hold exactly, so durations end on a known frame.
+inline constexpr float Dt = 1.0f / 32.0f;
+
+inline const char* StatusName(Status status) {
+    switch (status) {
+        case Status::Opening:
+            return "Opening";
+        case Status::Opened:
+            return "Opened";
+        case Status::Closing:
+            return "Closing";
+        case Status::Closed:
+            return "Closed";
+    }
+    return "?";
+}
+
+/// Every state change of the windows it listens to, as "Name:State".
+class StatusLog {
+public:
+    void Listen(WindowImpl& window, const std::string& name) {
+        window.OnVisibilityStatusChanged().Add([this, name](IWindow& w) {
+            Entries.push_back(name + ":" + StatusName(w.VisibilityStatus()));
+        });
+    }
+    /// The entries since the last call.
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(Entries);
+        return out;
+    }
+    std::vector<std::string> Entries;
+};
+
+class InterfaceFixture : public ::testing::Test {
+protected:
+    static constexpr int PlayerLife = 3;
+
+    engine::testing::World world;
+    engine::Tweens tweens{world};
+    engine::FixedScreen screen{1080, 1920};
+    engine::UiRaycaster raycaster{world};
+    engine::Event<int> onLifeChange;
+    KOZ::PrototypeTemplate::LevelImpl level{"quorvane"};
+    UIManager* ui = nullptr;
+    int winClosedCalls = 0;
+    int loseClosedCalls = 0;
+    StatusLog log;
+
+    void SetUp() override {
+        world.GetPlatform().Screen = &screen;
+        world.GetPlatform().PointerOverUi = &raycaster;
+        level.Init(nullptr);
+        ui = &GameInterfaceBuilder::Build(world.GetScene());
+        ui->GetInGameWindow().GetPlayerLifeUI().SetLifeSource(onLifeChange, PlayerLife);
+        ui->SetFlowHooks([this] { ++winClosedCalls; }, [this] { ++loseClosedCalls; });
+        log.Listen(ui->GetLevelWindow(), "Level");
+        log.Listen(ui->GetInGameWindow(), "InGame");
+        log.Listen(ui->GetTutorialWindow(), "Tutorial");
+        log.Listen(ui->GetWinWindow(), "Win");
+        log.Listen(ui->GetLoseWindow(), "Lose");
+    }
+
+    /// The start-up of the flow: the manager, then the level manager's InitLevelUI.
+    void StartUp() {
+        ui->Init();
+        ui->InitLevelUI(level);
+        log.Take();
+    }
+
+    /// Steps whole frames of Dt until at least `seconds` have passed.
+    void Wait(float seconds) { world.StepFor(seconds, Dt); }
+
+    /// Enough time for every window animation to end.
+    void Settle() { Wait(0.5f); }
+};
+
+}  // namespace uitest
