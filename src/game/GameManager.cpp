@@ -63,9 +63,9 @@ void GameManager::Awake() {
         PrototypeKey, IosStoreId);
     coordinator.Init(config);
 
-    _hapticManager = std::make_unique<HapticManagerImpl>(
-        GetPlatform(), GetTime(), TemplateGraph::DeviceManager(), true, true,
-        MinDelayBetweenHaptics);
+    _hapticManager = std::make_unique<HapticManagerImpl>(GetPlatform(), GetTime(),
+                                                         TemplateGraph::DeviceManager(), true, true,
+                                                         MinDelayBetweenHaptics);
 
     FindManagers();
 }

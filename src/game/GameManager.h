@@ -46,7 +46,8 @@ public:
     void OnDestroy() override;
 
     /// The coordinator's status changes; only Ready acts (FlowManager::Init).
-    void OnCoordinatorStatusChanged(KOZ::PrototypeTemplate::GameCoordinatorInitializationStatus status);
+    void OnCoordinatorStatusChanged(
+        KOZ::PrototypeTemplate::GameCoordinatorInitializationStatus status);
     /// Creates the game's data store and finds the managers that were not set; connects the
     /// level manager and the interface to the flow.
     void Init();

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/matrix.hpp>
 
 #include "level/LevelChunk.h"
 #include "level/LevelGround.h"
@@ -327,10 +328,14 @@ public:
         const auto end = FirstPositionOf<EndTileDesc>(*root, identity);
         if (!end)
             node.Fail("the chunk has no LevelEndTile");
-        if (!(end->z > start->z)) {
+        // The length runs along the chunk's own z, whatever the template's placement.
+        const glm::mat4 toRoot = glm::inverse(LocalMatrix(*root));
+        const float startZ = (toRoot * glm::vec4(*start, 1.0f)).z;
+        const float endZ = (toRoot * glm::vec4(*end, 1.0f)).z;
+        if (!(endZ > startZ)) {
             node.Fail("the chunk's length must be positive: its end tile (z " +
-                      std::to_string(end->z) + ") must lie beyond its start tile (z " +
-                      std::to_string(start->z) + ")");
+                      std::to_string(endZ) + ") must lie beyond its start tile (z " +
+                      std::to_string(startZ) + ")");
         }
         return MakeTemplate(std::move(root), difficulty, *end);
     }

@@ -63,7 +63,7 @@ public:
     /// The movement update: wall checks, then (while playing) input, lane changes, forward run.
     void Update() override;
 
-    /// Once, from the flow: copies the tuning values.
+    /// Once, from the flow: copies the tuning values (sets up first if Awake has not run yet).
     void Init();
     /// Every level start: full life, kinematic body, at (right lane, 0, 0) unrotated, state
     /// Right at the right lane's speed, the starting equipment, the animator reset.
@@ -103,7 +103,8 @@ private:
         float Distance = 0.0f;
     };
 
-    void ResolveParameters();
+    /// Resolves the parameter hashes and finds the unset animator and body; once.
+    void SetUp();
     void DoSideTransitionLeft();
     void DoSideTransitionRight();
     void ArriveLeft();
@@ -159,5 +160,5 @@ private:
     bool _isWallRight = false;
     bool _isAttacking = false;
     int _lifeCurrent = 0;
-    bool _parametersResolved = false;
+    bool _setUp = false;
 };

@@ -2,19 +2,28 @@
 
 #include <stdexcept>
 
+#include "game/GameManager.h"
+#include "game/TweakableData.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "player/PlayerController.h"
 #include "template/DebugOptionsEvents.h"
 
 using KOZ::PrototypeTemplate::DebugOptionsEvents;
 
 void PlayerLifeUI::Init() {
-    if (_lifeSource == nullptr)
-        throw std::runtime_error("PlayerLifeUI has no life source");
-    Init(*_lifeSource, _playerLife);
+    if (_lifeSource != nullptr) {
+        Init(*_lifeSource, _playerLife);
+        return;
+    }
+    PlayerController& player = GameManager::PlayerController();
+    const int playerLife = GameManager::TweakableData().PlayerLife();
+    Init(player.OnLifeChange, playerLife);
+    _lifeEventOwner = engine::Ref<engine::Component>(player);
 }
 
 void PlayerLifeUI::Init(LifeChangeEvent& onLifeChange, int playerLife) {
+    _lifeEventOwner.Reset();
     const engine::Ref<PlayerLifeUI> self(this);
     _resetToken = DebugOptionsEvents::OnReset.Add([self] {
         if (PlayerLifeUI* ui = self.Get())
@@ -45,9 +54,12 @@ void PlayerLifeUI::UpdateLife(int life) {
 }
 
 void PlayerLifeUI::UnsubscribeEvents() {
-    if (_lifeEvent != nullptr)
+    // A character destroyed first took its event with it: nothing is left to remove.
+    const bool eventGone = !_lifeEventOwner.Id().IsNone() && !_lifeEventOwner;
+    if (_lifeEvent != nullptr && !eventGone)
         _lifeEvent->Remove(_lifeToken);
     _lifeEvent = nullptr;
+    _lifeEventOwner.Reset();
     _lifeToken = 0;
 }
 

@@ -16,7 +16,8 @@ public:
     /// The character's life announcement: the life after the change.
     using LifeChangeEvent = engine::Event<int>;
 
-    /// Follows the character's life and the debug reset, then makes the hearts, all full.
+    /// Follows the character's life (GameManager::PlayerController) and the debug reset, then
+    /// makes GameManager::TweakableData().PlayerLife() hearts, all full.
     void Init();
     /// Same, with the life event and the heart count given.
     void Init(LifeChangeEvent& onLifeChange, int playerLife);
@@ -33,7 +34,8 @@ public:
     void SetHeartTemplate(engine::Prefab heartTemplate) {
         _heartTemplate = std::move(heartTemplate);
     }
-    /// Where the parameterless Init finds the character's life and the heart count.
+    /// Replaces where the parameterless Init finds the character's life and the heart count
+    /// (tests, tools).
     void SetLifeSource(LifeChangeEvent& onLifeChange, int playerLife) {
         _lifeSource = &onLifeChange;
         _playerLife = playerLife;
@@ -48,7 +50,8 @@ private:
 
     LifeChangeEvent* _lifeSource = nullptr;
     int _playerLife = 0;
-    LifeChangeEvent* _lifeEvent = nullptr;  ///< followed until UnsubscribeEvents
+    LifeChangeEvent* _lifeEvent = nullptr;           ///< followed until UnsubscribeEvents
+    engine::Ref<engine::Component> _lifeEventOwner;  ///< the character, when known
     engine::EventToken _lifeToken = 0;
     engine::EventToken _resetToken = 0;
 };

@@ -1,5 +1,7 @@
 #include "ui/UIManager.h"
 
+#include "game/FlowManager.h"
+#include "game/GameManager.h"
 #include "kits/basekit/utils/Precondition.h"
 #include "ui/IWindow.h"
 
@@ -52,6 +54,8 @@ void UIManager::OnWinWindowClosed(IWindow& window) {
         return;
     if (_winWindowClosedHook)
         _winWindowClosedHook();
+    else
+        GameManager::FlowManager().OnWinWindowClosed();
 }
 
 void UIManager::OnLoseWindowClosed(IWindow& window) {
@@ -59,4 +63,6 @@ void UIManager::OnLoseWindowClosed(IWindow& window) {
         return;
     if (_loseWindowClosedHook)
         _loseWindowClosedHook();
+    else
+        GameManager::FlowManager().OnLoseWindowClosed();
 }

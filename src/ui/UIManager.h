@@ -34,7 +34,8 @@ public:
     void Win();
     /// Closes the level and in-game windows and opens the lose window.
     void Lose();
-    /// Handlers of the end-of-level windows: only Closed reaches the flow.
+    /// Handlers of the end-of-level windows: only Closed reaches the flow
+    /// (FlowManager::OnWinWindowClosed / OnLoseWindowClosed through the game root).
     void OnWinWindowClosed(KOZ::PrototypeTemplate::IWindow& window);
     void OnLoseWindowClosed(KOZ::PrototypeTemplate::IWindow& window);
 
@@ -51,7 +52,8 @@ public:
     void SetTutorialWindow(TutorialWindow& window) { _tutorialWindow = window; }
     void SetInGameWindow(InGameWindow& window) { _inGameWindow = window; }
 
-    /// The flow's steps after the win and the lose window have closed.
+    /// Replaces the flow's steps after the win and the lose window have closed (tests, tools);
+    /// an empty hook leaves the flow's step in place.
     void SetFlowHooks(std::function<void()> winWindowClosed,
                       std::function<void()> loseWindowClosed) {
         _winWindowClosedHook = std::move(winWindowClosed);

@@ -257,9 +257,10 @@ TEST_F(CoordinatorTest, TemplateGraphRefusesMisuse) {
 
     // A second graph destroys itself; the first stays reachable.
     auto& second = world.GetScene().CreateGameObject("Graph2");
+    const engine::Ref<engine::GameObject> secondRef(second);
     second.AddComponent<TemplateGraph>();
     world.Step();
-    EXPECT_EQ(engine::Ref<engine::GameObject>(second).Get(), nullptr);
+    EXPECT_EQ(secondRef.Get(), nullptr);
     EXPECT_EQ(TemplateGraph::Get().GetGameObject().Name(), "TemplateGraph");
 
     TemplateGraph::DestroyGraph();
