@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameLevelFlow.h"
 #include "game/TweakableData.h"
@@ -111,14 +112,6 @@ void GameManager::FindManagers() {
 void GameManager::ConnectManagers() {
     if (auto* level = _levelManager.Get())
         level->SetFlow(_levelFlow.get());
-    if (auto* ui = _uiManager.Get()) {
-        ui->SetFlowHooks([] { GameManager::FlowManager().OnWinWindowClosed(); },
-                         [] { GameManager::FlowManager().OnLoseWindowClosed(); });
-        if (auto* player = _playerController.Get(); player != nullptr && _tweakableData) {
-            ui->GetInGameWindow().GetPlayerLifeUI().SetLifeSource(player->OnLifeChange,
-                                                                  _tweakableData->PlayerLife());
-        }
-    }
 }
 
 void GameManager::LoadLevel() {
@@ -144,6 +137,26 @@ void GameManager::OnEndScreenClosed() {
 
 void GameManager::SetTweakableData(std::shared_ptr<const ::TweakableData> tweakableData) {
     _tweakableData = std::move(tweakableData);
+}
+
+void GameManager::SetFlowManager(::FlowManager& flowManager) {
+    _flowManager = flowManager;
+}
+
+void GameManager::SetPlayerController(::PlayerController& playerController) {
+    _playerController = playerController;
+}
+
+void GameManager::SetUIManager(::UIManager& uiManager) {
+    _uiManager = uiManager;
+}
+
+void GameManager::SetEventsManager(::EventsManager& eventsManager) {
+    _eventsManager = eventsManager;
+}
+
+void GameManager::SetLevelManager(::LevelManager& levelManager) {
+    _levelManager = levelManager;
 }
 
 GameManager* GameManager::Instance() {

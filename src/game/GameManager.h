@@ -48,8 +48,8 @@ public:
     /// The coordinator's status changes; only Ready acts (FlowManager::Init).
     void OnCoordinatorStatusChanged(
         KOZ::PrototypeTemplate::GameCoordinatorInitializationStatus status);
-    /// Creates the game's data store and finds the managers that were not set; connects the
-    /// level manager and the interface to the flow.
+    /// Creates the game's data store, finds the managers that were not set and hands the flow
+    /// to the level manager.
     void Init();
     /// A level starts: playing, first input not yet done.
     void LoadLevel();
@@ -83,21 +83,19 @@ public:
 
     // --- authored references ---
     void SetTweakableData(std::shared_ptr<const ::TweakableData> tweakableData);
-    void SetFlowManager(::FlowManager& flowManager) { _flowManager = flowManager; }
+    void SetFlowManager(::FlowManager& flowManager);
     /// Looked up in the scene when unset.
-    void SetPlayerController(::PlayerController& playerController) {
-        _playerController = playerController;
-    }
+    void SetPlayerController(::PlayerController& playerController);
     /// Looked up in the scene when unset.
-    void SetUIManager(::UIManager& uiManager) { _uiManager = uiManager; }
-    void SetEventsManager(::EventsManager& eventsManager) { _eventsManager = eventsManager; }
+    void SetUIManager(::UIManager& uiManager);
+    void SetEventsManager(::EventsManager& eventsManager);
     /// Looked up in the scene when unset.
-    void SetLevelManager(::LevelManager& levelManager) { _levelManager = levelManager; }
+    void SetLevelManager(::LevelManager& levelManager);
 
 private:
     /// Fills the unset references that may be looked up.
     void FindManagers();
-    /// Hands the flow to the level manager and the interface.
+    /// Hands the flow to the level manager.
     void ConnectManagers();
 
     std::shared_ptr<const ::TweakableData> _tweakableData;

@@ -48,6 +48,11 @@ struct WalkCase {
     char Expected;  // 'A', 'B' or 'C'
 };
 
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << "level " << c.LevelId << (c.Loop ? " with loop" : " without loop") << " -> "
+        << c.Expected;
+}
+
 class LevelNumberWalk : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(LevelNumberWalk, MapsTheNumberOntoItsEntry) {

@@ -159,6 +159,10 @@ struct OverrideCase {
     std::size_t Entry;
 };
 
+void PrintTo(const OverrideCase& c, std::ostream* os) {
+    *os << "panel level " << c.PanelLevel;
+}
+
 class DebugLevelOverride : public LevelManagerTest,
                            public ::testing::WithParamInterface<OverrideCase> {};
 

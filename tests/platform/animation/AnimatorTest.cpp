@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -220,7 +222,8 @@ TEST_P(BadControllerFiles, NameTheFileAndTheField) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Animator, BadControllerFiles, ::testing::ValuesIn(kBadControllers));
+INSTANTIATE_TEST_SUITE_P(Animator, BadControllerFiles, ::testing::ValuesIn(kBadControllers),
+                         testsupport::CaseName());
 
 TEST(AnimatorControllerInCode, RefusesATransitionToAStateThatDoesNotExist) {
     EXPECT_THROW(AnimatorController("A", {}, {{"S", 1.0f, true}},

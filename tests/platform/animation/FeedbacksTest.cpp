@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,7 +187,8 @@ TEST_P(BadFeedbackFiles, NameTheFileAndTheField) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Feedbacks, BadFeedbackFiles, ::testing::ValuesIn(kBadFiles));
+INSTANTIATE_TEST_SUITE_P(Feedbacks, BadFeedbackFiles, ::testing::ValuesIn(kBadFiles),
+                         testsupport::CaseName());
 
 TEST(FeedbackSequence, AMissingFileIsAContentErrorNamingIt) {
     testsupport::TempDir dir;

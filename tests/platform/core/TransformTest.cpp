@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -65,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {C30 * S45, -0.5f, C30* S45},
                                 {0.659739f, 0.75f, -0.047367f},
                                 {-0.435596f, 0.433013f, 0.789149f},
-                                {30, 45, 60}}));
+                                {30, 45, 60}}),
+    testsupport::CaseName());
 
 TEST(EulerConversion, RoundTripsAwayFromAndAtTheGimbalPole) {
     for (const glm::vec3 e : {glm::vec3(10, 20, 30), glm::vec3(350, 200, 5), glm::vec3(90, 30, 0),

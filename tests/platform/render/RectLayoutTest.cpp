@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 #include <ostream>
 #include <stdexcept>
 
@@ -87,7 +89,8 @@ TEST_P(LayoutInParentCases, PlacesTheRectangle) {
     EXPECT_EQ(engine::LayoutInParent(c.Layout, c.Parent), c.Expected) << c.Name;
 }
 
-INSTANTIATE_TEST_SUITE_P(AnchorsAndPivots, LayoutInParentCases, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(AnchorsAndPivots, LayoutInParentCases, ::testing::ValuesIn(kCases),
+                         testsupport::CaseName());
 
 TEST(RectTransformScreenRect, GoesThroughTheCanvasScalerAndEveryScaleAboutItsPivot) {
     engine::testing::World world;
