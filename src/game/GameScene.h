@@ -1,0 +1,102 @@
+// The first scene of the game, composed in code from the authored content in assets/: the
+// template graph with its market distribution, the level manager with the level list, the
+// character, the interface, a camera, and the game root that starts everything when it awakes.
+//
+//     auto content = GameContent::Load("assets");             // ContentError on a bad file
+//     world.LoadScene(GameScene::Definition(content, onComposed));
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/World.h"
+
+namespace engine {
+class AnimatorController;
+class Camera;
+class GameObject;
+class Transform;
+class FeedbackSequence;
+}  // namespace engine
+namespace KOZ::PrototypeTemplate {
+class LevelDataSet;
+class TemplateGraph;
+}  // namespace KOZ::PrototypeTemplate
+
+class EventsManager;
+class FlowManager;
+class GameManager;
+class LevelManager;
+class PlayerController;
+class TweakableData;
+class UIManager;
+
+/// Everything the scene reads from assets/, read before the scene is built so that a bad file
+/// stops the start with one error naming it.
+struct GameContent {
+    /// Player files below the assets folder: the animation state machine and the feedback
+    /// sequences NAME.json, named after the character's field they fill ("Dash", "Sneak",
+    /// "Kill", "StopKill", "Pickup", "Hurt", "Heal", "Celebrate", "StopCelebrate"); each is
+    /// optional.
+    static constexpr const char* PlayerFolder = "player";
+    static constexpr const char* PlayerAnimatorFile = "animator.json";
+    static constexpr const char* TuningFile = "tuning.json";
+    static constexpr const char* LevelsFile = "levels/levels.json";
+
+    std::filesystem::path AssetsDir;
+    std::shared_ptr<const TweakableData> Tuning;
+    std::shared_ptr<const KOZ::PrototypeTemplate::LevelDataSet> Levels;
+    /// nullptr when assets/player/animator.json is absent (the animator then takes any
+    /// parameter).
+    std::shared_ptr<const engine::AnimatorController> PlayerAnimator;
+    /// The sequences found, by field name.
+    std::map<std::string, std::shared_ptr<const engine::FeedbackSequence>> PlayerFeedbacks;
+
+    /// Reads tuning.json, levels/levels.json (with the chunk files it names) and the player
+    /// files that exist. Throws engine::content::ContentError naming the file.
+    static std::shared_ptr<const GameContent> Load(const std::filesystem::path& assetsDir);
+};
+
+/// The scene's main parts, handed to the caller once they exist and before any of them awakes
+/// (the game root's start-up, with the first level load, runs right after).
+struct GameSceneParts {
+    KOZ::PrototypeTemplate::TemplateGraph* Graph = nullptr;
+    GameManager* Root = nullptr;
+    FlowManager* Flow = nullptr;
+    EventsManager* Events = nullptr;
+    LevelManager* Level = nullptr;
+    PlayerController* Player = nullptr;
+    UIManager* Interface = nullptr;
+    engine::Camera* MainCamera = nullptr;
+};
+
+class GameScene {
+public:
+    static constexpr const char* Name = "Game";
+    /// Object names, for look-ups.
+    static constexpr const char* GraphName = "TemplateGraph";
+    static constexpr const char* RootName = "GameRoot";
+    static constexpr const char* LevelManagerName = "LevelManager";
+    static constexpr const char* LevelHolderName = "LevelHolder";
+    static constexpr const char* TileStartName = "TileStart";
+    static constexpr const char* TileEndName = "TileEnd";
+    static constexpr const char* PlayerName = "Player";
+    static constexpr const char* CameraName = "Main Camera";
+
+    /// Called with the parts at the end of every build (a reload of the first scene builds
+    /// again), before Awake runs.
+    using ComposedCallback = std::function<void(const GameSceneParts&)>;
+
+    /// The scene to load; it keeps the content alive.
+    static engine::SceneDefinition Definition(std::shared_ptr<const GameContent> content,
+                                              ComposedCallback onComposed = {});
+    /// Reads the content and loads the scene now (outside a frame). Content errors propagate
+    /// and nothing is loaded.
+    static void Load(engine::World& world, const std::filesystem::path& assetsDir,
+                     ComposedCallback onComposed = {});
+
+    GameScene() = delete;
+};

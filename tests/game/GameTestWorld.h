@@ -1,0 +1,291 @@
+// A test world with the platform services the template graph, the coordinator and the kits need
+// (recording SDKs, an offline network so events are stored rather than sent, a scripted device
+// bridge and region names, a loopback HTTP server for the session pings, deployment defaults),
+// physics and tweens, and a builder for a minimal game scene: the template graph, the interface,
+// the level manager with a list of flat levels, the character with its colliders, models and
+// feedback sequences, the events and the flow, and the game root, created last.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "game/EventsManager.h"
+#include "game/FlowManager.h"
+#include "game/GameManager.h"
+#include "game/TweakableData.h"
+#include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
+#include "level/LevelChunkTemplate.h"
+#include "level/LevelData.h"
+#include "level/LevelDataSet.h"
+#include "level/LevelManager.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/Feedbacks.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/testing/TestWorld.h"
+#include "platform/device/DeploymentSettings.h"
+#include "platform/device/DesktopNetworkReachability.h"
+#include "platform/device/testing/FakeDeviceBridge.h"
+#include "platform/device/testing/FakeRegionNames.h"
+#include "platform/device/testing/RecordingSdks.h"
+#include "platform/http/CurlHttpClient.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/FixedScreen.h"
+#include "platform/tween/Tweens.h"
+#include "player/PlayerController.h"
+#include "player/PlayerEquipment.h"
+#include "support/LoopbackServer.h"
+#include "template/TemplateGraph.h"
+#include "ui/GameInterfaceBuilder.h"
+#include "ui/UIManager.h"
+
+namespace gametest {
+
+/// A file of the source tree (the tests run with QV_SOURCE_DIR set; else the working folder).
+inline std::filesystem::path SourcePath(const std::string& relative) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    return root != nullptr ? std::filesystem::path(root) / relative
+                           : std::filesystem::path(relative);
+}
+
+/// Tuning values for tests, written out so that a test reads them at a glance.
+inline TweakableData TestTuning(int playerLife = 3) {
+    return TweakableData::Parse(R"({"playerSpeedRight": 6, "playerSpeedLeft": 4,
+        "changeLaneTime": 0.3, "wallStopDistance": 2, "playerShootFrequency": 4,
+        "playerBulletSpeed": 30, "playerBulletDamage": 1, "playerLife": )" +
+                                    std::to_string(playerLife) + "}",
+                                "test tuning");
+}
+
+class GameTestWorld;
+
+struct GameSceneOptions {
+    TweakableData Tuning = TestTuning();
+    /// z of the end tile of every level (the end marker stands 2 before it).
+    float LevelEndZ = 1000.0f;
+    /// Flat levels in the list.
+    int LevelCount = 3;
+    Equipment StartingEquipment = Equipment::None;
+    /// Runs once every object exists, before any Awake (so before the root's start-up).
+    std::function<void(GameTestWorld&)> BeforeStartUp;
+};
+
+/// The character's feedback sequences, by file name under assets/player.
+inline const std::vector<std::string>& CharacterFeedbackNames() {
+    static const std::vector<std::string> names{"Dash",     "Sneak",     "Kill",
+                                                "StopKill", "Pickup",    "Hurt",
+                                                "Heal",     "Celebrate", "StopCelebrate"};
+    return names;
+}
+
+class GameTestWorld : public engine::testing::World {
+public:
+    static constexpr float Dt = 1.0f / 60.0f;
+
+    GameTestWorld()
+        : reachability(true),
+          regionNames(std::map<std::string, std::string, std::less<>>{{"FR", "France"}}) {
+        bridge.SetStaticObject("java.util.Locale", "getDefault",
+                               std::map<std::string, std::string>{{"getCountry", "fr"}});
+        bridge.SetStaticInt("android.os.Build$VERSION", "SDK_INT", 30);
+        settings = engine::DeploymentSettings::Defaults();
+        settings.EventsUrlProd = settings.EventsUrlProdCn = server.Url("/ev");
+        settings.EventsUrlDev = settings.EventsUrlDevCn = server.Url("/ev");
+        settings.SessionUrlProd = settings.SessionUrlDev = server.Url("/ping");
+        server.RespondByDefault({200, "{}"});
+        auto& p = GetPlatform();
+        p.Http = &http;
+        p.Reachability = &reachability;
+        p.DeviceBridge = &bridge;
+        p.RegionNames = &regionNames;
+        p.Attribution = &attribution;
+        p.Analytics = &analytics;
+        p.Social = &social;
+        p.Screen = &screen;
+        p.Deployment = &settings;
+        AddPollStage(http);
+    }
+
+    ~GameTestWorld() override {
+        // The scene goes while the physics, the tweens and the services still exist.
+        Teardown();
+        RemovePollStage(http);
+    }
+
+    /// Builds the scene; the root's start-up (and with it the first level load) runs at the end.
+    void BuildGameScene(const GameSceneOptions& options = {}) {
+        tuning = std::make_shared<const TweakableData>(options.Tuning);
+        engine::Scene& scene = GetScene();
+        scene.BuildDeferred([&] {
+            auto& graphObject = scene.CreateGameObject("TemplateGraph");
+            auto& market = graphObject.AddComponent<
+                KOZ::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour>();
+            graph = &graphObject.AddComponent<KOZ::PrototypeTemplate::TemplateGraph>();
+            graph->SetMarketDistributionBehaviour(market);
+
+            ui = &GameInterfaceBuilder::Build(scene);
+            BuildLevelManager(scene, options);
+            BuildCharacter(scene, options);
+            events = &scene.CreateGameObject("Events").AddComponent<EventsManager>();
+            flow = &scene.CreateGameObject("Flow").AddComponent<FlowManager>();
+
+            auto& rootObject = scene.CreateGameObject("GameManager");
+            root = &rootObject.AddComponent<GameManager>();
+            SetRootReferences(*root);
+            if (options.BeforeStartUp)
+                options.BeforeStartUp(*this);
+        });
+    }
+
+    /// Gives a root the scene's managers (a second root gets the same).
+    void SetRootReferences(GameManager& gameManager) {
+        gameManager.SetTweakableData(tuning);
+        gameManager.SetFlowManager(*flow);
+        gameManager.SetPlayerController(*player);
+        gameManager.SetUIManager(*ui);
+        gameManager.SetEventsManager(*events);
+        gameManager.SetLevelManager(*level);
+    }
+
+    /// A solid box in the scene (tag "Wall" unless told otherwise), by centre and full size.
+    engine::GameObject& AddBox(const glm::vec3& center, const glm::vec3& size,
+                               const std::string& tag = "Wall") {
+        auto& box = GetScene().CreateGameObject(tag + " box");
+        box.SetTag(tag);
+        box.GetTransform().SetPosition(center);
+        box.AddComponent<engine::BoxCollider>().SetSize(size);
+        return box;
+    }
+
+    /// A cover wall across the right lane whose near face lies at `frontZ`, `depth` long.
+    engine::GameObject& AddRightLaneWall(float frontZ, float depth = 0.5f,
+                                         const std::string& tag = "Wall") {
+        const float laneX = tuning->PlayerRightPos();
+        return AddBox({laneX, 1.0f, frontZ + depth / 2.0f}, {2.0f, 2.0f, depth}, tag);
+    }
+
+    /// Frames with the screen held.
+    void HoldFor(int frames) {
+        Hold({100.0f, 100.0f});
+        StepFrames(frames, Dt);
+    }
+    /// Frames with the screen released.
+    void ReleaseFor(int frames) {
+        Release();
+        StepFrames(frames, Dt);
+    }
+
+    std::filesystem::path GameDataFile() const {
+        return DataPath() / (std::string(GameManager::GameDataName) + ".data");
+    }
+
+    // --- services ---
+    testsupport::LoopbackServer server;
+    engine::CurlHttpClient http;
+    engine::DesktopNetworkReachability reachability;
+    engine::testing::FakeDeviceBridge bridge;
+    engine::testing::FakeRegionNames regionNames;
+    engine::testing::RecordingAttributionSdk attribution;
+    engine::testing::RecordingAnalyticsSdk analytics;
+    engine::testing::RecordingSocialSdk social;
+    engine::FixedScreen screen;
+    engine::DeploymentSettings settings;
+    engine::Physics physics{*this};
+    engine::Tweens tweens{*this};
+
+    // --- the scene (set by BuildGameScene) ---
+    std::shared_ptr<const TweakableData> tuning;
+    KOZ::PrototypeTemplate::TemplateGraph* graph = nullptr;
+    UIManager* ui = nullptr;
+    LevelManager* level = nullptr;
+    engine::GameObject* character = nullptr;
+    PlayerController* player = nullptr;
+    PlayerEquipment* equipment = nullptr;
+    engine::Animator* animator = nullptr;
+    engine::Rigidbody* body = nullptr;
+    engine::GameObject* riffle = nullptr;
+    engine::GameObject* nakedModel = nullptr;
+    engine::GameObject* equippedModel = nullptr;
+    std::map<std::string, engine::Feedbacks*> feedbacks;
+    EventsManager* events = nullptr;
+    FlowManager* flow = nullptr;
+    GameManager* root = nullptr;
+
+private:
+    void BuildLevelManager(engine::Scene& scene, const GameSceneOptions& options) {
+        using namespace KOZ::PrototypeTemplate;
+        auto chunk = std::make_shared<const LevelChunkTemplate>(
+            engine::Prefab("Flat chunk", [](engine::GameObject&) {}), 0,
+            glm::vec3(0.0f, 0.0f, options.LevelEndZ));
+        std::vector<LevelDataPtr> levels;
+        for (int i = 0; i < options.LevelCount; ++i) {
+            auto data = std::make_shared<LevelData>();
+            data->Init({chunk});
+            levels.push_back(std::move(data));
+        }
+        auto& levelObject = scene.CreateGameObject("LevelManager");
+        auto& holder = scene.CreateGameObject("LevelHolder");
+        auto& tileStart = scene.CreateGameObject("TileStart");
+        auto& tileEnd = scene.CreateGameObject("TileEnd");
+        level = &levelObject.AddComponent<LevelManager>();
+        level->SetLevelDataSet(std::make_shared<const LevelDataSet>(std::move(levels), nullptr));
+        level->SetLevelHolder(&holder.GetTransform());
+        level->SetTileStart(&tileStart.GetTransform());
+        level->SetTileEnd(&tileEnd.GetTransform());
+    }
+
+    void BuildCharacter(engine::Scene& scene, const GameSceneOptions& options) {
+        character = &scene.CreateGameObject("Player");
+        character->SetTag("Player");
+        auto& contacts = character->AddComponent<engine::BoxCollider>();
+        contacts.SetCenter({0.0f, 1.0f, 0.0f});
+        contacts.SetSize({1.0f, 2.0f, 1.0f});
+        contacts.SetIsTrigger(true);
+        body = &character->AddComponent<engine::Rigidbody>();
+        body->SetIsKinematic(true);
+        animator = &character->AddComponent<engine::Animator>();
+
+        engine::Transform& t = character->GetTransform();
+        riffle = &scene.CreateGameObject("Riffle", &t);
+        nakedModel = &scene.CreateGameObject("NakedPlayer", &t);
+        equippedModel = &scene.CreateGameObject("EquippedPlayer", &t);
+        equipment = &character->AddComponent<PlayerEquipment>();
+        equipment->SetModels(riffle, nakedModel, equippedModel);
+
+        PlayerController::FeedbackSet set;
+        auto& effects = scene.CreateGameObject("Feedbacks", &t);
+        for (const std::string& name : CharacterFeedbackNames()) {
+            auto& f = scene.CreateGameObject(name, &effects.GetTransform())
+                          .AddComponent<engine::Feedbacks>();
+            f.LoadSequence(SourcePath("assets/player/" + name + ".json"));
+            feedbacks[name] = &f;
+        }
+        set.Dash = feedbacks["Dash"];
+        set.Sneak = feedbacks["Sneak"];
+        set.Kill = feedbacks["Kill"];
+        set.StopKill = feedbacks["StopKill"];
+        set.Pickup = feedbacks["Pickup"];
+        set.Hurt = feedbacks["Hurt"];
+        set.Heal = feedbacks["Heal"];
+        set.Celebrate = feedbacks["Celebrate"];
+        set.StopCelebrate = feedbacks["StopCelebrate"];
+
+        player = &character->AddComponent<PlayerController>();
+        player->SetFeedbacks(set);
+        player->SetAnimator(animator);
+        player->SetRigidbody(body);
+        player->SetPlayerEquipment(equipment);
+        player->SetStartingEquipment(options.StartingEquipment);
+    }
+};
+
+}  // namespace gametest
