@@ -37,8 +37,9 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr float kTrackLength = 300.0f;
 constexpr float kRunnerSpeed = 15.0f;  // units per second: one lap of the track is 1200 frames
 constexpr int kEnemies = 20;
-constexpr int kWarmUpFrames = 1500;  // more than a lap, so every stretch of the track was seen
-constexpr int kMeasuredFrames = 3600;
+constexpr int kWarmUpFrames = 1500;     // more than a lap, so every stretch of the track was seen
+constexpr int kMeasuredFrames = 36000;  // ten minutes of play at 60 frames per second
+constexpr std::size_t kReservedTweens = 128;
 
 /// What the scripted scene did, counted by its components.
 struct Counters {
@@ -64,7 +65,11 @@ public:
         const float dt = GetTime().deltaTime();
         engine::Transform& t = GetTransform();
         glm::vec3 p = t.Position();
-        const bool held = GetInput().PrimaryButtonHeld();
+        const engine::Input& input = GetInput();
+        bool held = input.PrimaryButtonHeld();
+        for (int i = 0; i < input.TouchCount(); ++i)
+            held = held || input.GetTouch(i).Phase != engine::TouchPhase::Ended &&
+                               input.GetTouch(i).Phase != engine::TouchPhase::Canceled;
         gCounters.HeldFrames += held ? 1 : 0;
         const float lane = held ? -2.0f : 0.0f;
         p.x += (lane - p.x) * std::min(1.0f, 8.0f * dt);
@@ -193,12 +198,12 @@ struct ScriptedScene {
         });
     }
 
-    /// One frame, with the pointer script: pressed for 40 frames out of every 90.
+    /// One frame, with the pointer script: pressed (mouse and finger 0) for 40 frames out of 90.
     void Frame(int frame) {
         const int phase = frame % 90;
         const glm::vec2 pointer(200.0f + static_cast<float>(phase), 300.0f);
         if (phase == 0)
-            World.Press(pointer);
+            World.Press(pointer, true);  // as a touch too: the game reads either
         else if (phase < 40)
             World.Hold(pointer);
         else if (phase == 40)
@@ -220,8 +225,15 @@ struct FrameClass {
 void BM_ScriptedFrameSteadyState(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     gCounters = {};
+    const bool reserved = state.range(0) != 0;
     auto scene = std::make_unique<ScriptedScene>();
+    if (reserved)
+        scene->Tweens.Reserve(kReservedTweens);
     const std::uint64_t setupDone = bench::AllocationCount();
+    const bool report = std::getenv("QV_REPORT_FRAME_ALLOCATIONS") != nullptr;
+    if (report)
+        std::printf("warm-up allocations are numbers %llu on\n",
+                    static_cast<unsigned long long>(setupDone + 1));
     int frame = 0;
     for (; frame < kWarmUpFrames; ++frame)
         scene->Frame(frame);
@@ -233,7 +245,6 @@ void BM_ScriptedFrameSteadyState(benchmark::State& state) {
     FrameClass quiet;      // nothing started
     FrameClass tweenOnly;  // tweens restarted, no routine started
     FrameClass routine;    // a routine started (its coroutine frame is allocated)
-    const bool report = std::getenv("QV_REPORT_FRAME_ALLOCATIONS") != nullptr;
     for (auto _ : state) {
         const long long routinesBefore = gCounters.RoutineStarts;
         const long long tweensBefore = gCounters.TweenStarts;
@@ -290,25 +301,32 @@ void BM_ScriptedFrameSteadyState(benchmark::State& state) {
     char line[900];
     std::snprintf(
         line, sizeof line,
-        "scripted frame (%d solid boxes, %d trigger gates, %d enemies, runner with 2 rays): "
+        "scripted frame, %s (%d solid boxes, %d trigger gates, %d enemies, runner with 2 rays): "
         "%.1f us/frame mean, %.1f median, %.1f p99 over %lld frames after %d warm-up frames "
         "(%llu allocations in warm-up)\n"
-        "  allocations/frame %.3f overall; %.3f in %lld quiet frames; %.3f in %lld frames that "
-        "only restarted tweens (%lld tween starts); %.2f per routine start in %lld frames that "
-        "started %lld routines\n"
+        "  allocations/frame %.3f overall; %lld allocations in %lld quiet frames; %lld in %lld "
+        "frames that only restarted tweens (%lld tween starts); %lld in %lld frames that started "
+        "%lld routines, %.2f per routine start\n"
         "  the run: %lld trigger enters, %lld forward wall hits, %lld sideways hits, %lld event "
         "calls, %lld frames held",
-        scene->Boxes, scene->Triggers, kEnemies, meanUs, medianUs, p99Us, frames, kWarmUpFrames,
+        reserved ? "tween table reserved (128)" : "tween table grown on demand", scene->Boxes,
+        scene->Triggers, kEnemies, meanUs, medianUs, p99Us, frames, kWarmUpFrames,
         static_cast<unsigned long long>(warmUpAllocations),
-        static_cast<double>(allocations) / static_cast<double>(frames), quiet.PerFrame(),
-        quiet.Frames, tweenOnly.PerFrame(), tweenOnly.Frames, tweenOnly.Starts, perRoutineStart,
-        routine.Frames, routine.Starts, run.TriggerEnters, run.WallHits, run.SideHits,
-        run.EventCalls, run.HeldFrames);
+        static_cast<double>(allocations) / static_cast<double>(frames), quiet.Allocations,
+        quiet.Frames, tweenOnly.Allocations, tweenOnly.Frames, tweenOnly.Starts,
+        routine.Allocations, routine.Frames, routine.Starts, perRoutineStart, run.TriggerEnters,
+        run.WallHits, run.SideHits, run.EventCalls, run.HeldFrames);
     bench::AddSummaryLine(line);
     benchmark::DoNotOptimize(scene->HandlerTotal);
     scene.reset();
 }
-// A fixed count runs it once, so the summary gets exactly one line.
-BENCHMARK(BM_ScriptedFrameSteadyState)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+// A fixed count runs each variant once, so the summary gets exactly one line per variant. The
+// second reserves the tween table up front, which leaves only the routine starts' frames.
+BENCHMARK(BM_ScriptedFrameSteadyState)
+    ->ArgName("reserve_tweens")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

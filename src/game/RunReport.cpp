@@ -1,7 +1,12 @@
 #include "game/RunReport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+double RunReport::Seconds(double t) {
+    return std::round(t * 1e6) / 1e6;
+}
 
 template <typename Range>
 void RunReport::WriteLine(double t, long frame, std::string_view event, const Range& fields) {
@@ -10,7 +15,7 @@ void RunReport::WriteLine(double t, long frame, std::string_view event, const Ra
         return;
     _writer.BeginObject();
     _writer.Key("t");
-    _writer.Value(t);
+    _writer.Value(Seconds(t));
     _writer.Key("frame");
     _writer.Value(frame);
     _writer.Key("event");

@@ -1,5 +1,6 @@
 // The headless runner's report: one compact JSON object per line (JSON Lines), each with the game
-// time "t" in seconds, the "frame" and the "event", then the event's own fields in a fixed order.
+// time "t" in seconds (to the microsecond), the "frame" and the "event", then the event's own
+// fields in a fixed order.
 #pragma once
 
 #include <initializer_list>
@@ -22,6 +23,10 @@ public:
     void Write(double t, long frame, std::string_view event, std::initializer_list<Field> fields);
     /// Same with fields built at run time.
     void Write(double t, long frame, std::string_view event, const std::vector<Field>& fields);
+
+    /// Seconds rounded to the microsecond: the frame steps are 32-bit floats, and their sum's
+    /// last digits say nothing.
+    static double Seconds(double t);
 
     /// Lines written so far.
     long Lines() const { return _lines; }

@@ -32,8 +32,9 @@ public:
     static constexpr const char* HeartName = "Heart";
 
     /// Builds everything under a new root object (under `parent` when given) and returns the
-    /// manager, on the root. The windows are left for UIManager::Init (and the level window for
-    /// InitLevelUI); the life widget still needs its life source (PlayerLifeUI::SetLifeSource).
+    /// manager, on the root. The windows wait for UIManager::Init (the level window for
+    /// InitLevelUI); the life widget then reads the character and the tuning through the game
+    /// root, unless PlayerLifeUI::SetLifeSource gave it others.
     static UIManager& Build(engine::Scene& scene, engine::Transform* parent = nullptr);
 
     GameInterfaceBuilder() = delete;

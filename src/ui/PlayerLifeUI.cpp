@@ -2,16 +2,12 @@
 
 #include <stdexcept>
 
-#include "game/EventsManager.h"
-#include "game/FlowManager.h"
 #include "game/GameManager.h"
 #include "game/TweakableData.h"
-#include "level/LevelManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "player/PlayerController.h"
 #include "template/DebugOptionsEvents.h"
-#include "ui/UIManager.h"
 
 using KOZ::PrototypeTemplate::DebugOptionsEvents;
 

@@ -1,11 +1,8 @@
 #include "ui/UIManager.h"
 
-#include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameManager.h"
 #include "kits/basekit/utils/Precondition.h"
-#include "level/LevelManager.h"
-#include "player/PlayerController.h"
 #include "ui/IWindow.h"
 
 using KOZ::PrototypeTemplate::IWindow;

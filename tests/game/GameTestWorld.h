@@ -89,7 +89,8 @@ inline const std::vector<std::string>& CharacterFeedbackNames() {
 
 class GameTestWorld : public engine::testing::World {
 public:
-    static constexpr float Dt = 1.0f / 60.0f;
+    /// A frame length that floats hold exactly, so positions and durations add up exactly.
+    static constexpr float Dt = 1.0f / 32.0f;
 
     GameTestWorld()
         : reachability(true),
@@ -184,6 +185,18 @@ public:
         StepFrames(frames, Dt);
     }
 
+    /// Frames of Dt until `done` holds; false when `maxSeconds` of game time passed first.
+    template <typename Pred>
+    bool StepUntil(Pred done, float maxSeconds) {
+        for (float t = 0.0f; !done(); t += Dt) {
+            if (t > maxSeconds)
+                return false;
+            Step(Dt);
+        }
+        return true;
+    }
+
+    /// The game's data store file.
     std::filesystem::path GameDataFile() const {
         return DataPath() / (std::string(GameManager::GameDataName) + ".data");
     }
