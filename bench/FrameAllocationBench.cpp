@@ -51,6 +51,13 @@ struct Counters {
     long long EventCalls = 0;
     long long Completions = 0;
     long long HeldFrames = 0;
+
+    Counters operator-(const Counters& o) const {
+        return {RoutineStarts - o.RoutineStarts, TweenStarts - o.TweenStarts,
+                TriggerEnters - o.TriggerEnters, WallHits - o.WallHits,
+                SideHits - o.SideHits,           EventCalls - o.EventCalls,
+                Completions - o.Completions,     HeldFrames - o.HeldFrames};
+    }
 };
 
 Counters gCounters;
@@ -67,9 +74,11 @@ public:
         glm::vec3 p = t.Position();
         const engine::Input& input = GetInput();
         bool held = input.PrimaryButtonHeld();
-        for (int i = 0; i < input.TouchCount(); ++i)
-            held = held || input.GetTouch(i).Phase != engine::TouchPhase::Ended &&
-                               input.GetTouch(i).Phase != engine::TouchPhase::Canceled;
+        for (int i = 0; i < input.TouchCount(); ++i) {
+            const engine::TouchPhase phase = input.GetTouch(i).Phase;
+            held = held ||
+                   (phase != engine::TouchPhase::Ended && phase != engine::TouchPhase::Canceled);
+        }
         gCounters.HeldFrames += held ? 1 : 0;
         const float lane = held ? -2.0f : 0.0f;
         p.x += (lane - p.x) * std::min(1.0f, 8.0f * dt);
@@ -126,8 +135,8 @@ private:
         tweens.Kill(&_glow);
         tweens.To(_glow, _glow > 0.5f ? 0.0f : 1.0f, 0.4f).SetEase(engine::Ease::OutBack);
         tweens.Kill(&t);
-        tweens.MoveY(t, 0.5f, 0.3f).SetLoops(2, engine::LoopType::Yoyo).OnComplete([this] {
-            ++_completed;
+        tweens.MoveY(t, 0.5f, 0.3f).SetLoops(2, engine::LoopType::Yoyo).OnComplete([] {
+            ++gCounters.Completions;
         });
         gCounters.TweenStarts += 2;
     }
@@ -135,7 +144,6 @@ private:
     float _period;
     float _glow = 0.0f;
     int _cycles = 0;
-    int _completed = 0;
 };
 
 /// The track (about 200 solid boxes, walls tagged "Wall"), 30 trigger gates across it, the
@@ -290,14 +298,7 @@ void BM_ScriptedFrameSteadyState(benchmark::State& state) {
     state.counters["frame_us_mean"] = meanUs;
     state.counters["frame_us_median"] = medianUs;
 
-    const Counters run{gCounters.RoutineStarts - atWarmUp.RoutineStarts,
-                       gCounters.TweenStarts - atWarmUp.TweenStarts,
-                       gCounters.TriggerEnters - atWarmUp.TriggerEnters,
-                       gCounters.WallHits - atWarmUp.WallHits,
-                       gCounters.SideHits - atWarmUp.SideHits,
-                       gCounters.EventCalls - atWarmUp.EventCalls,
-                       0,
-                       gCounters.HeldFrames - atWarmUp.HeldFrames};
+    const Counters run = gCounters - atWarmUp;
     char line[900];
     std::snprintf(
         line, sizeof line,
@@ -308,14 +309,14 @@ void BM_ScriptedFrameSteadyState(benchmark::State& state) {
         "frames that only restarted tweens (%lld tween starts); %lld in %lld frames that started "
         "%lld routines, %.2f per routine start\n"
         "  the run: %lld trigger enters, %lld forward wall hits, %lld sideways hits, %lld event "
-        "calls, %lld frames held",
+        "calls, %lld frames held, %lld move tweens completed (the others were killed)",
         reserved ? "tween table reserved (128)" : "tween table grown on demand", scene->Boxes,
         scene->Triggers, kEnemies, meanUs, medianUs, p99Us, frames, kWarmUpFrames,
         static_cast<unsigned long long>(warmUpAllocations),
         static_cast<double>(allocations) / static_cast<double>(frames), quiet.Allocations,
         quiet.Frames, tweenOnly.Allocations, tweenOnly.Frames, tweenOnly.Starts,
         routine.Allocations, routine.Frames, routine.Starts, perRoutineStart, run.TriggerEnters,
-        run.WallHits, run.SideHits, run.EventCalls, run.HeldFrames);
+        run.WallHits, run.SideHits, run.EventCalls, run.HeldFrames, run.Completions);
     bench::AddSummaryLine(line);
     benchmark::DoNotOptimize(scene->HandlerTotal);
     scene.reset();

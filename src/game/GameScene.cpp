@@ -58,9 +58,9 @@ constexpr std::array<FeedbackSlot, 9> FeedbackSlots{{
     {"StopCelebrate", &PlayerController::FeedbackSet::StopCelebrate},
 }};
 
-/// The character's body: narrower than the lane rays' side offset (0.5), so the character's own
-/// volume never lies on its wall rays.
-constexpr glm::vec3 BodySize{0.8f, 1.8f, 0.8f};
+/// The character's body. Its collider is a contact sensor (bullets, kill ranges, pickups), so
+/// the character's own wall rays pass through it.
+constexpr glm::vec3 BodySize{1.0f, 2.0f, 1.0f};
 
 engine::MaterialPtr PlainMaterial(const char* name, const glm::vec4& colour) {
     static const engine::ShaderPtr shader = std::make_shared<engine::Shader>(
@@ -93,6 +93,7 @@ PlayerController& BuildPlayer(engine::Scene& scene, const GameContent& content) 
     auto& collider = player.AddComponent<engine::BoxCollider>();
     collider.SetCenter({0.0f, BodySize.y / 2.0f, 0.0f});
     collider.SetSize(BodySize);
+    collider.SetIsTrigger(true);
 
     engine::Animator& animator = content.PlayerAnimator
                                      ? player.AddComponent<engine::Animator>(content.PlayerAnimator)

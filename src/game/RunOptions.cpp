@@ -142,17 +142,18 @@ Options:
   --target android|ios   device target of the emulated phone (default android)
   --seed N               seed of the shared random generator
   --dt S                 frame time in seconds (default 1/60)
-  --seconds S            run for S seconds of game time
-  --frames N             run for N frames
+  --seconds S            run for S seconds of game time (default 60)
+  --frames N             run for N frames instead
   --input SPANS          hold the screen during these spans of game time, e.g. 1.0-2.5,4-6
   --autoplay             a simple bot holds and releases the screen to get past the walls
   --continue-after S     press the win/lose window's button S seconds after it opened (default 1)
-  --report FILE          write JSON Lines of what happened to FILE (- for standard output)
+  --report FILE          write JSON Lines of what happened to FILE (- for standard output; the
+                         closing summary then goes to standard error)
   --realtime             pace frames to the wall clock (default: as fast as possible)
   --assets DIR           folder of the authored content (default: the source tree's assets/)
   --quiet                show only warnings and errors of the log
   --help                 show this text
 
-Exit codes: 0 done, 2 bad options or bad content.
+Exit codes: 0 done, 1 the game failed to run, 2 bad options, settings or content.
 )";
 }

@@ -40,8 +40,10 @@ GameCoordinatorImpl::GameCoordinatorImpl() = default;
 GameCoordinatorImpl::~GameCoordinatorImpl() = default;
 
 std::string GameCoordinatorImpl::ProgressionName(int levelId) {
+    // Five digits besides the sign: printf's field width would count a minus sign as a digit.
+    const long long id = levelId;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "Level_%05d", levelId);
+    std::snprintf(buf, sizeof buf, "Level_%s%05lld", id < 0 ? "-" : "", id < 0 ? -id : id);
     return buf;
 }
 

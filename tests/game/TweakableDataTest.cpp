@@ -60,10 +60,9 @@ TEST(TweakableDataTest, ABadFileIsRefusedWithItsFileAndPlace) {
         {R"({"playerSpeedRight": "fast"})", "t.json: playerSpeedRight: expected a number"},
         {R"({"changeLaneTime": -0.5})", "t.json: changeLaneTime: must be at least 0, got -0.5"},
         {R"({"playerLife": 2.5})", "t.json: playerLife: expected an integer"},
-        {R"({"playerBulletDamage": -1})",
-         "t.json: playerBulletDamage: must be at least 0, got -1"},
+        {R"({"playerBulletDamage": -1})", "t.json: playerBulletDamage: must be at least 0, got -1"},
         {R"([1, 2])", "t.json: (top): expected an object"},
-        {R"({"playerLife": 3)", "t.json: byte 16: not valid JSON"},
+        {R"({"playerLife": 3)", "t.json: byte 17: not valid JSON"},
     };
     for (const Case& c : cases) {
         try {

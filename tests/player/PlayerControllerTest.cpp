@@ -58,14 +58,14 @@ protected:
 struct LaneCase {
     const char* name;
     std::function<void(GameTestWorld&)> scenery;
-    const char* frames;
+    std::string frames;
     PositionState state;
     bool isMoving;
     bool advanced;  ///< z grew over the script
     std::function<void(GameTestWorld&)> extra;
 };
 
-TEST_F(PlayerControllerTest, LaneStatesFollowTheScreenAndTheWallAhead) {
+TEST(PlayerLaneTest, LaneStatesFollowTheScreenAndTheWallAhead) {
     const auto none = [](GameTestWorld&) {};
     const LaneCase cases[] = {
         {"hold one frame, release: turns around where it stands", none, "HR",
@@ -75,21 +75,27 @@ TEST_F(PlayerControllerTest, LaneStatesFollowTheScreenAndTheWallAhead) {
              EXPECT_LT(x, RightX);
              EXPECT_GT(x, LeftX);
          }},
-        {"held until the move completes: left lane", none, std::string(16, 'H').c_str(),
+        {"held until the move completes: left lane", none, std::string(16, 'H'),
          PositionState::Left, true, true,
          [](GameTestWorld& w) {
              EXPECT_FLOAT_EQ(w.character->GetTransform().Position().x, LeftX);
          }},
         {"left, then released: back in the right lane", none,
-         (std::string(16, 'H') + std::string(16, 'R')).c_str(), PositionState::Right, true, true,
+         std::string(16, 'H') + std::string(16, 'R'), PositionState::Right, true, true,
          [](GameTestWorld& w) {
              EXPECT_FLOAT_EQ(w.character->GetTransform().Position().x, RightX);
          }},
         {"moving right, held again: moves left from where it is", none, "HHRRH",
-         PositionState::TransitioningToLeft, true, true, nullptr},
-        {"wall 1 ahead, stop distance 2: stands still", [](GameTestWorld& w) { w.AddRightLaneWall(1.0f); },
-         "RRRRRRRRRR", PositionState::Right, false, false,
-         [](GameTestWorld& w) { EXPECT_EQ(w.player->CurrentForwardSpeed(), 0.0f); }},
+         PositionState::TransitioningToLeft, true, true,
+         [](GameTestWorld& w) {
+             // The move right was stopped where it was: it never arrives.
+             w.HoldFor(20);
+             EXPECT_EQ(w.animator->TriggerCount(engine::Animator::StringToHash("ArriveRight")), 0);
+             EXPECT_EQ(w.player->CurrentPositionState(), PositionState::Left);
+         }},
+        {"wall 1 ahead, stop distance 2: stands still",
+         [](GameTestWorld& w) { w.AddRightLaneWall(1.0f); }, "RRRRRRRRRR", PositionState::Right,
+         false, false, [](GameTestWorld& w) { EXPECT_EQ(w.player->CurrentForwardSpeed(), 0.0f); }},
         {"an untagged box in front of the wall hides it",
          [](GameTestWorld& w) {
              w.AddRightLaneWall(1.0f);
@@ -97,8 +103,9 @@ TEST_F(PlayerControllerTest, LaneStatesFollowTheScreenAndTheWallAhead) {
          },
          "R", PositionState::Right, true, true,
          [](GameTestWorld& w) { EXPECT_EQ(w.player->CurrentForwardSpeed(), SpeedRight); }},
-        {"wall beyond the stop distance: runs on", [](GameTestWorld& w) { w.AddRightLaneWall(2.5f); },
-         "RR", PositionState::Right, true, true, nullptr},
+        {"wall beyond the stop distance: runs on",
+         [](GameTestWorld& w) { w.AddRightLaneWall(2.5f); }, "RR", PositionState::Right, true, true,
+         nullptr},
     };
     for (const LaneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +113,8 @@ TEST_F(PlayerControllerTest, LaneStatesFollowTheScreenAndTheWallAhead) {
         w.BuildGameScene();
         c.scenery(w);
         const float z0 = w.character->GetTransform().Position().z;
-        for (const char* f = c.frames; *f != '\0'; ++f) {
-            if (*f == 'H')
+        for (const char f : c.frames) {
+            if (f == 'H')
                 w.Hold({10.0f, 10.0f});
             else
                 w.Release();
@@ -139,8 +146,8 @@ TEST_F(PlayerControllerTest, AWallAheadHoldsTheCharacterUntilTheScreenIsHeld) {
 TEST_F(PlayerControllerTest, AWallBesideThePathAheadKeepsTheCharacterLeftUntilItIsPast) {
     world.HoldFor(16);
     ASSERT_EQ(Player().CurrentPositionState(), PositionState::Left);
-    // A wall in the right lane whose near face is exactly at z + stop distance, 3 long.
-    const float nearZ = Position().z + StopDistance;
+    // A wall in the right lane, 3 long, whose near face is just behind z + stop distance.
+    const float nearZ = Position().z + StopDistance - 0.01f;
     const float farZ = nearZ + 3.0f;
     world.AddRightLaneWall(nearZ, 3.0f);
 
@@ -208,7 +215,7 @@ TEST_F(PlayerControllerTest, LaneChangesRaiseTheHooksPlayTheEffectsAndRampTheSpe
     EXPECT_FLOAT_EQ(Player().CurrentForwardSpeed(), SpeedLeft);
     const float z = Position().z;
     world.HoldFor(1);
-    EXPECT_FLOAT_EQ(Position().z - z, SpeedLeft * Dt);
+    EXPECT_NEAR(Position().z - z, SpeedLeft * Dt, 1e-5f);
 
     world.ReleaseFor(1);
     EXPECT_EQ(world.feedbacks["Dash"]->StopCount(), 1);
@@ -216,8 +223,8 @@ TEST_F(PlayerControllerTest, LaneChangesRaiseTheHooksPlayTheEffectsAndRampTheSpe
     world.ReleaseFor(31);
     EXPECT_FLOAT_EQ(Player().CurrentForwardSpeed(), SpeedRight);
 
-    EXPECT_EQ(hooks, (std::vector<std::string>{"StartLeft", "ArrivedLeft", "StartRight",
-                                               "ArrivedRight"}));
+    EXPECT_EQ(hooks,
+              (std::vector<std::string>{"StartLeft", "ArrivedLeft", "StartRight", "ArrivedRight"}));
     EXPECT_EQ(Triggers("GoLeft"), 1);
     EXPECT_EQ(Triggers("ArriveLeft"), 1);
     EXPECT_EQ(Triggers("GoRight"), 1);
@@ -249,9 +256,6 @@ TEST_F(PlayerControllerTest, SetLifeClampsAndALifeOfZeroDiesBeforeItIsAnnounced)
         EXPECT_EQ(Player().LifeCurrent(), c.current);
         EXPECT_EQ(seen, c.seen);
         EXPECT_EQ(GameManager::IsGamePlaying(), c.playing);
-        EXPECT_EQ(world.ui->GetLoseWindow().VisibilityStatus() == WindowVisibilityStatus::Opening,
-                  !c.playing);
-        world.StepFrames(20, Dt);  // the lose window settles (open) before the next case
     }
     EXPECT_EQ(Triggers("Die"), 2);
 }

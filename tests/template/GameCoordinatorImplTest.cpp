@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <nlohmann/json.hpp>
 
 #include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
@@ -141,6 +143,21 @@ TEST_F(CoordinatorTest, LevelOperationsNotifyInEveryStateAndReportToTheSdk) {
         endValue.dump(),
         R"({"app_key":"quorvane","levelId":3,"win":true,"total_app_time":0.5,"total_played_time":0.5,"level_time":0.5})");
     EXPECT_FALSE(nlohmann::json::parse(ValueOf(pending[4]))["win"].get<bool>());
+}
+
+TEST(ProgressionNameTest, IdHasAtLeastFiveDigitsBesidesItsSign) {
+    struct Case {
+        int levelId;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, "Level_00000"},
+        {-3, "Level_-00003"},
+        {-123456, "Level_-123456"},
+        {INT_MIN, "Level_-2147483648"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameCoordinatorImpl::ProgressionName(c.levelId), c.name) << c.levelId;
 }
 
 TEST_F(CoordinatorTest, PrototypeConfigFollowsBuildKindTargetAndMarket) {

@@ -264,6 +264,10 @@ Tween Tweens::Make(Kind kind, float duration, const void* id) {
         slot = static_cast<std::uint32_t>(_slots.size());
         _slots.emplace_back();
         _slots.back().Data = std::make_unique<Extra>();
+        // The sweep's lists never hold more than every slot: grown here, a later sweep that
+        // frees a record number of slots (in a frame that starts nothing) does not allocate.
+        _released.reserve(_slots.capacity());
+        _freeSlots.reserve(_slots.capacity());
     }
     Slot& s = _slots[slot];
     s.Dense = static_cast<std::uint32_t>(_hot.size());

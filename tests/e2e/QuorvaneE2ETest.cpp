@@ -1,0 +1,250 @@
+// The built quorvane binary run headless in a child process: the autoplayed game against a
+// loopback event server, a loss forced through the tuning, and the one-line refusals of bad
+// input.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/LoopbackServer.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Outcome {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// Runs quorvane with `args`, its output in files of `folder`. A run that has not ended after
+/// `limit` is killed (a safety net against a hung child, not a measurement).
+Outcome RunQuorvane(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                    std::chrono::seconds limit = 240s) {
+    const std::string outPath = (folder / "stdout.txt").string();
+    const std::string errPath = (folder / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argvText{QUORVANE_BINARY};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Outcome outcome;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, QUORVANE_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << QUORVANE_BINARY;
+        return outcome;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "quorvane did not end within " << limit.count() << " s";
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.Out = ReadFile(outPath);
+    outcome.Err = ReadFile(errPath);
+    return outcome;
+}
+
+std::vector<nlohmann::json> Report(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> lines;
+    for (const std::string& line : LinesOf(ReadFile(file)))
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
+    testsupport::TempDir tmp;
+    testsupport::LoopbackServer server;
+    server.Respond("/ev", {200, "{}"});
+    server.Respond("/ping", {200, "{}"});
+    nlohmann::json settings = {
+        {"eventsUrlProd", server.Url("/ev")},
+        {"eventsUrlDev", server.Url("/ev")},
+        {"sessionUrlProd", server.Url("/ping")},
+        {"sessionUrlDev", server.Url("/ping")},
+    };
+    std::ofstream(tmp / "settings.json") << settings.dump();
+
+    const Outcome run =
+        RunQuorvane({"--headless", "--autoplay", "--seconds", "120", "--data-dir",
+                     (tmp / "data").string(), "--settings", (tmp / "settings.json").string(),
+                     "--report", (tmp / "report.jsonl").string(), "--seed", "3", "--quiet"},
+                    tmp.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("Levels won: "), std::string::npos) << run.Out;
+
+    const auto report = Report(tmp / "report.jsonl");
+    ASSERT_FALSE(report.empty());
+    int winsInARow = 0;
+    int longestRun = 0;
+    std::vector<int> loaded;
+    for (const auto& line : report) {
+        const std::string event = line["event"];
+        if (event == "win_window") {
+            longestRun = std::max(longestRun, ++winsInARow);
+        } else if (event == "lose_window") {
+            winsInARow = 0;
+        } else if (event == "level_loaded") {
+            loaded.push_back(line["level"]);
+        }
+    }
+    EXPECT_GE(longestRun, 3);
+    ASSERT_GE(loaded.size(), 4u);
+    for (std::size_t i = 1; i < loaded.size(); ++i)
+        EXPECT_EQ(loaded[i], loaded[i - 1] + 1) << "level loads out of order at " << i;
+    const auto& summary = report.back();
+    EXPECT_EQ(summary["event"], "summary");
+    EXPECT_EQ(summary["frames"], 7200);
+    EXPECT_GE(summary["levels_won"], 3);
+
+    // The store holds the level the last win moved the game to.
+    EXPECT_EQ(ReadFile(tmp / "data" / "quorvane_game_data.data"),
+              R"({"Level_quorvane_level":)" + std::to_string(loaded.back()) + "}");
+
+    bool sawStart = false;
+    for (const auto& request : server.RequestsTo("/ev")) {
+        if (request.Method == "POST" &&
+            request.Body.find("\"application_start\"") != std::string::npos)
+            sawStart = true;
+    }
+    EXPECT_TRUE(sawStart) << server.RequestsTo("/ev").size() << " event posts";
+    const auto pings = server.RequestsTo("/ping");
+    ASSERT_FALSE(pings.empty());
+    EXPECT_EQ(pings[0].Method, "POST");
+    EXPECT_NE(pings[0].Header("X-Sdk-Version"), nullptr);
+}
+
+// No enemy can be ordered from the command line, but the tuning can give the character no life:
+// it dies at every level start, and the retry button loads the same level again.
+TEST(QuorvaneE2ETest, ALossIsRetriedAtTheSameLevel) {
+    testsupport::TempDir tmp;
+    std::filesystem::copy(QV_ASSETS_DIR, tmp / "assets", std::filesystem::copy_options::recursive);
+    auto tuning = nlohmann::ordered_json::parse(ReadFile(tmp / "assets" / "tuning.json"));
+    tuning["playerLife"] = 0;
+    std::ofstream(tmp / "assets" / "tuning.json", std::ios::trunc) << tuning.dump();
+
+    const Outcome run =
+        RunQuorvane({"--headless", "--autoplay", "--offline", "--seconds", "5", "--assets",
+                     (tmp / "assets").string(), "--data-dir", (tmp / "data").string(), "--report",
+                     (tmp / "report.jsonl").string(), "--quiet"},
+                    tmp.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const auto report = Report(tmp / "report.jsonl");
+    int losses = 0, retries = 0, saves = 0;
+    for (const auto& line : report) {
+        const std::string event = line["event"];
+        losses += event == "lose_window";
+        retries += event == "pressed" && line["button"] == "RetryButton";
+        saves += event == "saved";
+        EXPECT_NE(event, "win_window");
+        if (event == "level_loaded") {
+            EXPECT_EQ(line["level"], 0);
+        }
+    }
+    EXPECT_GE(losses, 2);
+    EXPECT_GE(retries, 2);
+    EXPECT_EQ(saves, retries);
+    // Written after every retry, and never with a raised level.
+    const auto store = nlohmann::json::parse(ReadFile(tmp / "data" / "quorvane_game_data.data"));
+    EXPECT_EQ(store.value("Level_quorvane_level", 0), 0) << store.dump();
+}
+
+TEST(QuorvaneE2ETest, BadInputGetsOneLineNamingItAndExitCodeTwo) {
+    testsupport::TempDir tmp;
+    std::ofstream(tmp / "bad-settings.json") << R"({"eventsUrlProd": 7})";
+    std::ofstream(tmp / "a-file") << "x";
+    std::filesystem::copy(QV_ASSETS_DIR, tmp / "assets", std::filesystem::copy_options::recursive);
+    std::ofstream(tmp / "assets" / "levels" / "levels.json", std::ios::trunc) << "{";
+
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Named;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "--bogus"},
+        {{"--dt", "0"}, "--dt"},
+        {{"--input", "2-1"}, "--input"},
+        {{"--settings", (tmp / "bad-settings.json").string()}, "bad-settings.json"},
+        {{"--settings", (tmp / "missing.json").string()}, "missing.json"},
+        {{"--assets", (tmp / "assets").string()}, "levels.json"},
+        {{"--data-dir", (tmp / "a-file").string()}, "--data-dir"},
+        {{"--report", (tmp / "no-folder" / "r.jsonl").string()}, "--report"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--offline", "--frames", "5"};
+        if (c.Args[0] != "--data-dir")
+            args.insert(args.end(), {"--data-dir", (tmp / "data").string()});
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const Outcome run = RunQuorvane(args, tmp.Path());
+        EXPECT_EQ(run.ExitCode, 2) << c.Named << ": " << run.Err;
+        const auto lines = LinesOf(run.Err);
+        ASSERT_EQ(lines.size(), 1u) << c.Named << ": " << run.Err;
+        EXPECT_NE(lines[0].find(c.Named), std::string::npos) << lines[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp / "data")) << "a refused start wrote files";
+}
+
+TEST(QuorvaneE2ETest, HelpAndTheMissingWindow) {
+    testsupport::TempDir tmp;
+    const Outcome help = RunQuorvane({"--help"}, tmp.Path());
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: quorvane", 0), 0u) << help.Out;
+    EXPECT_NE(help.Out.find("--autoplay"), std::string::npos);
+
+    const Outcome windowed = RunQuorvane(
+        {"--offline", "--frames", "30", "--quiet", "--data-dir", (tmp / "data").string()},
+        tmp.Path());
+    EXPECT_EQ(windowed.ExitCode, 0) << windowed.Err;
+    EXPECT_EQ(LinesOf(windowed.Err).at(0),
+              "quorvane: the desktop window is not built yet; running headless instead");
+    EXPECT_NE(windowed.Out.find("in 30 frames"), std::string::npos) << windowed.Out;
+}
+
+}  // namespace
