@@ -2,6 +2,7 @@
 
 #include "kits/basekit/devices/DeviceManager.h"
 #include "platform/core/Application.h"
+#include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Time.h"
 #include "template/DataManagerImpl.h"
@@ -18,8 +19,14 @@ HapticManagerImpl::HapticManagerImpl(engine::Platform& platform, const engine::T
     _hapticDataManager = std::make_unique<DataManagerImpl>(
         HapticsDataFileName, engine::Platform::Require(platform.Application, "Application"),
         platform.Log);
-    if (!_hapticDataManager->HasData(HapticsOnKey) ||
-        ToBool(_hapticDataManager->GetData(HapticsOnKey))) {
+    // A stored value that is not a bool (a hand-edited file) counts as missing rather than
+    // stopping the start-up.
+    const auto stored = TryReadBool(_hapticDataManager.get(), HapticsOnKey);
+    if (!stored && _hapticDataManager->HasData(HapticsOnKey) && platform.Log != nullptr) {
+        platform.Log->LogWarning(std::string("Unreadable \"") + HapticsOnKey + "\" in " +
+                                 HapticsDataFileName + ": haptics switched on");
+    }
+    if (stored.value_or(true)) {
         EnableHaptic();
     } else {
         DisableHaptic();

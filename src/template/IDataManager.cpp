@@ -126,14 +126,30 @@ bool ToBool(const DataValue& value) {
         value);
 }
 
-std::optional<std::int32_t> TryReadInt32(const IDataManager* store, const std::string& key) {
+namespace {
+template <typename T>
+std::optional<T> TryRead(const IDataManager* store, const std::string& key,
+                         T (*convert)(const DataValue&)) {
     if (store == nullptr || !store->HasData(key))
         return std::nullopt;
     try {
-        return ToInt32(store->GetData(key));
+        return convert(store->GetData(key));
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+}  // namespace
+
+std::optional<std::int32_t> TryReadInt32(const IDataManager* store, const std::string& key) {
+    return TryRead<std::int32_t>(store, key, &ToInt32);
+}
+
+std::optional<float> TryReadFloat(const IDataManager* store, const std::string& key) {
+    return TryRead<float>(store, key, &ToFloat);
+}
+
+std::optional<bool> TryReadBool(const IDataManager* store, const std::string& key) {
+    return TryRead<bool>(store, key, &ToBool);
 }
 
 }  // namespace KOZ::PrototypeTemplate

@@ -35,6 +35,10 @@ class IDataManager;
 /// The int stored under `key`, or nothing when there is no store, no value, or a value that
 /// is not a 32-bit integer (a damaged file then reads as a missing key instead of failing).
 std::optional<std::int32_t> TryReadInt32(const IDataManager* store, const std::string& key);
+/// As TryReadInt32, for a value that converts to a float.
+std::optional<float> TryReadFloat(const IDataManager* store, const std::string& key);
+/// As TryReadInt32, for a value that converts to a bool.
+std::optional<bool> TryReadBool(const IDataManager* store, const std::string& key);
 
 class IDataManager {
 public:

@@ -61,9 +61,9 @@ ProtoTimeManagerImpl::~ProtoTimeManagerImpl() {
 }
 
 float ProtoTimeManagerImpl::ReadSaved(const char* key) const {
-    if (!_eventKitDataManager->HasData(key))
-        return 0.0f;
-    return ToFloat(_eventKitDataManager->GetData(key));
+    // A total that is not a number (a hand-edited file) restarts from 0 instead of stopping the
+    // coordinator's start-up.
+    return TryReadFloat(_eventKitDataManager.get(), key).value_or(0.0f);
 }
 
 void ProtoTimeManagerImpl::Save() {

@@ -29,9 +29,10 @@ std::string ReportOfRun(const std::string& seed) {
     std::ostringstream report;
     HeadlessRunConfig config;
     // Long enough to reach the random levels, whose chunks are drawn from the seeded generator.
-    config.Options = RunOptions::Parse({"--headless", "--autoplay", "--offline", "--seconds", "180",
-                                        "--seed", seed, "--data-dir", (tmp / "data").string(),
-                                        "--settings", (tmp / "settings.json").string()});
+    config.Options =
+        RunOptions::Parse({"--headless", "--autoplay", "--offline", "--seconds", "180", "--dt",
+                           "0.03125", "--seed", seed, "--data-dir", (tmp / "data").string(),
+                           "--settings", (tmp / "settings.json").string()});
     config.AssetsDir = Assets();
     config.Report = &report;
     config.Log = &log;

@@ -61,6 +61,15 @@ TEST_F(HapticManagerTest, StoredSwitchIsAppliedAcrossLaunches) {
     EXPECT_EQ(File(), R"({"haptics_on":false})");
 }
 
+TEST_F(HapticManagerTest, AnUnreadableSwitchCountsAsMissing) {
+    std::ofstream(world.DataPath() / "haptics_data.data") << R"({"haptics_on":"yes"})";
+    auto manager = Make();
+    EXPECT_TRUE(manager.IsHapticOn());
+    EXPECT_EQ(File(), R"({"haptics_on":true})");
+    EXPECT_TRUE(world.CapturedLog().Contains("haptics_on", engine::LogType::Warning));
+    world.CapturedLog().Clear();
+}
+
 TEST_F(HapticManagerTest, EachKindHasItsOwnDelayAndRefusalsDoNotPushItOut) {
     auto manager = Make();
     Advance(1.0f);

@@ -78,6 +78,14 @@ TEST_F(ProtoTimeManagerTest, TotalsSurviveARestartAndLevelStartResetsOnlyTheLeve
     EXPECT_FLOAT_EQ(second.TotalPlayedTime(), 4.0f);
 }
 
+TEST_F(ProtoTimeManagerTest, AnUnreadableTotalRestartsFromZero) {
+    std::ofstream(world.DataPath() / "protoTimeManager_data.data")
+        << R"({"total_app_time":"lots","total_played_time":4.5})";
+    ProtoTimeManagerImpl tracker(&host);
+    EXPECT_EQ(tracker.TotalAppTime(), 0.0f);
+    EXPECT_FLOAT_EQ(tracker.TotalPlayedTime(), 4.5f);
+}
+
 TEST_F(ProtoTimeManagerTest, ATimeScaleOfZeroDoesNotStopTheClocks) {
     ProtoTimeManagerImpl tracker(&host);
     tracker.StartTrackingAppTime();
