@@ -1,5 +1,6 @@
 // quorvane: plays the game. Without a window for now: the headless runner steps the game loop,
 // fed by an input script or the autoplay bot, reports what happened and prints a summary.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -19,6 +20,12 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitBadInput = 2;
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int) {
+    g_stopRequested = 1;
+}
 
 int Fail(int code, const std::string& line) {
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
@@ -56,6 +63,10 @@ int main(int argc, char** argv) {
     config.Options = options;
     config.AssetsDir = options.Assets.value_or(QV_DEFAULT_ASSETS_DIR);
     config.Report = report;
+    // Ctrl-C ends the run in order: the summary, then the shutdown that stores pending events.
+    config.StopRequested = &g_stopRequested;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
 
     try {
         HeadlessRunner runner(std::move(config));

@@ -237,8 +237,9 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
 
 HeadlessRunner::~HeadlessRunner() {
     KOZ::PrototypeTemplate::InputWrapper::SetWorld(nullptr);
-    KOZ::PrototypeTemplate::Logger::SetPlatformLog(nullptr);
+    // The scene's last lines still reach the run's log; the services' log outlives their world.
     _state.reset();
+    KOZ::PrototypeTemplate::Logger::SetPlatformLog(nullptr);
 }
 
 engine::DesktopServices& HeadlessRunner::Services() {
@@ -260,6 +261,10 @@ HeadlessRunSummary HeadlessRunner::Run() {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (long i = 0; i < frames; ++i) {
+        if (s.Config.StopRequested != nullptr && *s.Config.StopRequested != 0) {
+            s.Summary.Interrupted = true;
+            break;
+        }
         s.PressDueButtons();
         const bool hold = s.DecideHold();
         if (hold && !s.Held) {
@@ -289,6 +294,7 @@ HeadlessRunSummary HeadlessRunner::Run() {
                         {"frames", s.Summary.Frames},
                         {"game_seconds", RunReport::Seconds(s.Summary.GameSeconds)},
                         {"seed", s.Summary.Seed},
+                        {"interrupted", s.Summary.Interrupted},
                         {"wall_seconds", s.Summary.WallSeconds}});
     if (s.Held)
         input.ReleasePrimary();
@@ -304,7 +310,8 @@ std::string HeadlessRunner::Describe(const HeadlessRunSummary& summary) {
                   "was saved %d times.\n",
                   summary.GameSeconds, summary.Frames, summary.WallSeconds, summary.LevelsWon,
                   summary.LevelsLost, summary.Level, summary.Level + 1, summary.Saves);
-    std::string text = line;
+    std::string text = summary.Interrupted ? "Stopped early.\n" : "";
+    text += line;
     if (summary.Shutdown.RequestsLeftInFlight > 0) {
         text += std::to_string(summary.Shutdown.RequestsLeftInFlight) +
                 " network requests were still running at exit.\n";

@@ -4,6 +4,7 @@
 // is not changed: the report listens to the game's own events.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,9 @@ struct HeadlessRunConfig {
     engine::ILog* Log = nullptr;
     /// Environment reader for the data folder (tests); std::getenv when empty.
     engine::EnvironmentLookup GetEnv;
+    /// Set (by a signal handler) to end the run early, still in order: the summary is written
+    /// and the services shut down. Checked before every frame; nullptr: never.
+    const volatile std::sig_atomic_t* StopRequested = nullptr;
 };
 
 struct HeadlessRunSummary {
@@ -37,6 +41,8 @@ struct HeadlessRunSummary {
     int Level = 0;
     int Saves = 0;
     std::uint32_t Seed = 0;
+    /// The run ended before its frames were done (StopRequested).
+    bool Interrupted = false;
     engine::ShutdownReport Shutdown;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "game/GameManager.h"
 #include "game/HeadlessRunner.h"
 #include "game/TweakableData.h"
+#include "kits/eventkit/Event.h"
+#include "kits/eventkit/EventStorage.h"
 #include "level/LevelManager.h"
 #include "platform/app/DesktopServices.h"
 #include "platform/core/GameObject.h"
@@ -22,6 +25,7 @@
 #include "platform/json/Content.h"
 #include "platform/render/Camera.h"
 #include "player/PlayerController.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "template/TemplateGraph.h"
 #include "ui/IWindow.h"
@@ -68,9 +72,11 @@ protected:
         return o;
     }
 
-    RunOptions Run(std::vector<std::string> args) {
-        for (std::string a : {"--headless", "--offline", "--seed", "5"})
+    RunOptions Run(std::vector<std::string> args, bool offline = true) {
+        for (std::string a : {"--headless", "--seed", "5"})
             args.push_back(a);
+        if (offline)
+            args.push_back("--offline");
         args.insert(args.end(), {"--data-dir", (tmp / "data").string(), "--settings",
                                  (tmp / "settings.json").string()});
         return RunOptions::Parse(args);
@@ -250,6 +256,56 @@ TEST_F(GameSceneTest, AnInputScriptDrivesTheRunnerAndItsReport) {
     EXPECT_EQ(last["frames"], 480);
     EXPECT_EQ(last["levels_won"], 0);
     EXPECT_EQ(last["seed"], 5);
+}
+
+// Ctrl-C before the first frame: the summary is still written, and the application start event,
+// still waiting for its send job, is stored by the quit instead of being lost.
+TEST_F(GameSceneTest, AStopRequestEndsTheRunInOrderAndKeepsPendingEvents) {
+    testsupport::LoopbackServer server;
+    server.RespondByDefault({200, "{}"});
+    nlohmann::json settings = {{"eventsUrlProd", server.Url("/ev")},
+                               {"eventsUrlDev", server.Url("/ev")},
+                               {"sessionUrlProd", server.Url("/ping")},
+                               {"sessionUrlDev", server.Url("/ping")}};
+    std::ofstream(tmp / "settings.json", std::ios::trunc) << settings.dump();
+    volatile std::sig_atomic_t stop = 1;
+    std::ostringstream report;
+    HeadlessRunConfig config;
+    config.Options = Run({"--autoplay"}, false);
+    config.AssetsDir = Assets();
+    config.Report = &report;
+    config.Log = &log;
+    config.StopRequested = &stop;
+    {
+        HeadlessRunner runner(std::move(config));
+        const HeadlessRunSummary summary = runner.Run();
+        EXPECT_TRUE(summary.Interrupted);
+        EXPECT_EQ(summary.Frames, 0);
+        EXPECT_EQ(summary.Shutdown.RequestsLeftInFlight, 0u);
+    }
+    const auto lines = Lines(report.str());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["event"], "summary");
+    EXPECT_EQ(lines.back()["interrupted"], true);
+
+    engine::CapturingLog storageLog;
+    KOZ::Kit::EventKit::EventStorage storage(tmp / "data", storageLog);
+    const std::string stored = KOZ::Kit::EventKit::Event::ToJson(storage.GetSavedEvents());
+    EXPECT_NE(stored.find("\"application_start\""), std::string::npos) << stored;
+    EXPECT_TRUE(server.RequestsTo("/ev").empty());
+}
+
+// A start-up step that fails (here the market check: the scene ships the Google store, which an
+// emulated iPhone runtime refuses) leaves the game without a level: the runner says so.
+TEST_F(GameSceneTest, AStartUpThatNeverLoadsALevelIsAnError) {
+    std::ofstream(tmp / "settings.json", std::ios::trunc) << R"({"runtime": "ios"})";
+    HeadlessRunConfig config;
+    config.Options = Run({"--seconds", "1"});
+    config.AssetsDir = Assets();
+    config.Log = &log;
+    EXPECT_THROW(HeadlessRunner{std::move(config)}, GameStartError);
+    EXPECT_TRUE(log.Contains("Impossible runTime type", engine::LogType::Error));
+    log.Clear();
 }
 
 }  // namespace

@@ -49,28 +49,28 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
 
 // Makes the shortest round-trip text read as a JSON float: a whole number gets ".0", also in
 // front of an exponent ("1e+20" -> "1.0e+20").
-std::string WithDecimalPoint(const char* begin, const char* end) {
+std::string WithDecimalPoint(const char* begin, const char* end, FloatStyle style) {
     std::string text(begin, end);
     if (text.find('.') != std::string::npos)
         return text;
     const auto e = text.find('e');
     if (e == std::string::npos) {
         text += ".0";
-    } else {
+    } else if (style == FloatStyle::AlwaysPoint) {
         text.insert(e, ".0");
     }
     return text;
 }
 
 template <typename F>
-std::string FormatShortest(F value) {
+std::string FormatShortest(F value, FloatStyle style) {
     if (!std::isfinite(value))
         return "null";
     char buf[64];
     const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
     if (ec != std::errc())
         throw std::runtime_error("cannot format a number");
-    return WithDecimalPoint(buf, ptr);
+    return WithDecimalPoint(buf, ptr, style);
 }
 
 }  // namespace
@@ -133,11 +133,11 @@ std::string QuoteString(std::string_view value) {
     return out;
 }
 
-std::string FormatFloat(float value) {
-    return FormatShortest(value);
+std::string FormatFloat(float value, FloatStyle style) {
+    return FormatShortest(value, style);
 }
-std::string FormatDouble(double value) {
-    return FormatShortest(value);
+std::string FormatDouble(double value, FloatStyle style) {
+    return FormatShortest(value, style);
 }
 
 void JsonWriter::BeforeValue() {
@@ -207,12 +207,12 @@ void JsonWriter::Value(bool value) {
 
 void JsonWriter::Value(float value) {
     BeforeValue();
-    _out += FormatFloat(value);
+    _out += FormatFloat(value, _floatStyle);
 }
 
 void JsonWriter::Value(double value) {
     BeforeValue();
-    _out += FormatDouble(value);
+    _out += FormatDouble(value, _floatStyle);
 }
 
 void JsonWriter::Value(std::string_view value) {

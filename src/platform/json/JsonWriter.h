@@ -12,10 +12,18 @@
 
 namespace engine::json {
 
+/// How a float whose shortest form has no decimal point is written. The store files always carry
+/// a point ("3.0", "1.0e+20"); the event value texts add ".0" only to a form that has neither a
+/// point nor an exponent ("3.0", "1e+20").
+enum class FloatStyle { AlwaysPoint, PointUnlessExponent };
+
 /// Streaming writer of one compact JSON text. Misuse (a value without a key inside an object,
 /// unbalanced ends, a second top-level value) throws std::logic_error.
 class JsonWriter {
 public:
+    explicit JsonWriter(FloatStyle floatStyle = FloatStyle::AlwaysPoint)
+        : _floatStyle(floatStyle) {}
+
     void BeginObject();
     void EndObject();
     void BeginArray();
@@ -61,6 +69,7 @@ private:
     void WriteInteger(std::int64_t value);
     void WriteUnsigned(std::uint64_t value);
 
+    FloatStyle _floatStyle;
     std::string _out;
     std::vector<Frame> _stack;
     bool _hasRoot = false;
@@ -73,9 +82,9 @@ std::string QuoteString(std::string_view value);
 void AppendQuoted(std::string& out, std::string_view value);
 /// Shortest text that reads back as the same 32-bit float, always with a decimal point
 /// ("3.0", "12.5", "1.0e+20"); "null" for NaN and infinities, which JSON cannot hold.
-std::string FormatFloat(float value);
+std::string FormatFloat(float value, FloatStyle style = FloatStyle::AlwaysPoint);
 /// As FormatFloat, for the shortest round-trip form of a double.
-std::string FormatDouble(double value);
+std::string FormatDouble(double value, FloatStyle style = FloatStyle::AlwaysPoint);
 
 /// A JSON value built in memory and written in member insertion order.
 class Value {

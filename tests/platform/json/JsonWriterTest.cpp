@@ -17,21 +17,31 @@ using engine::json::QuoteString;
 TEST(JsonWriterTest, FloatsTakeShortestFormWithDecimalPoint) {
     struct Case {
         float value;
-        const char* text;
+        const char* text;       ///< store files: always a decimal point
+        const char* eventText;  ///< event values: ".0" only without point and exponent
     };
     const Case cases[] = {
-        {3.0f, "3.0"},        {12.5f, "12.5"},       {0.1f, "0.1"},
-        {-2.0f, "-2.0"},      {0.0f, "0.0"},         {-0.0f, "-0.0"},
-        {1.0e20f, "1.0e+20"}, {1.5e-7f, "1.5e-07"},  {16777216.0f, "16777216.0"},
-        {0.3f, "0.3"},        {123.456f, "123.456"},
+        {3.0f, "3.0", "3.0"},          {12.5f, "12.5", "12.5"},
+        {0.1f, "0.1", "0.1"},          {-2.0f, "-2.0", "-2.0"},
+        {0.0f, "0.0", "0.0"},          {-0.0f, "-0.0", "-0.0"},
+        {1.0e20f, "1.0e+20", "1e+20"}, {1.5e-7f, "1.5e-07", "1.5e-07"},
+        {1.0e7f, "1.0e+07", "1e+07"},  {16777216.0f, "16777216.0", "16777216.0"},
+        {0.3f, "0.3", "0.3"},          {123.456f, "123.456", "123.456"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatFloat(c.value), c.text) << c.text;
+        EXPECT_EQ(FormatFloat(c.value, engine::json::FloatStyle::PointUnlessExponent), c.eventText);
         // Reads back as the same 32-bit value, and as a float rather than an integer.
         const auto parsed = nlohmann::json::parse(FormatFloat(c.value));
         EXPECT_TRUE(parsed.is_number_float()) << c.text;
         EXPECT_EQ(static_cast<float>(parsed.get<double>()), c.value) << c.text;
     }
+    JsonWriter events(engine::json::FloatStyle::PointUnlessExponent);
+    events.BeginArray();
+    events.Value(1.0e7f);
+    events.Value(2.0f);
+    events.EndArray();
+    EXPECT_EQ(events.Str(), "[1e+07,2.0]");
 }
 
 TEST(JsonWriterTest, DoublesTakeShortestDoubleForm) {
