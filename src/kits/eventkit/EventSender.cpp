@@ -223,8 +223,16 @@ engine::Routine EventSender::SendJob() {
     batch.insert(batch.end(), std::make_move_iterator(_persistedEvents.begin()),
                  std::make_move_iterator(_persistedEvents.end()));
     _persistedEvents.clear();
-    if (hadStored)
-        _eventStorage->SaveEvents(_persistedEvents);
+    if (hadStored) {
+        // A storage file that cannot be emptied must not cost the batch: it is sent anyway, and
+        // the file is rewritten by the next successful save.
+        try {
+            _eventStorage->SaveEvents(_persistedEvents);
+        } catch (const std::exception& e) {
+            LogOf(_platform).LogWarning(std::string("Event storage could not be emptied (") +
+                                        e.what() + "); sending its events anyway");
+        }
+    }
     if (batch.empty())
         co_return;
 

@@ -270,6 +270,22 @@ TEST_F(EventSenderTest, TheNextOnlineBatchCarriesTheNewEventFirstThenTheStoredOn
               (std::vector<std::string>{"new", "old1", "old2"}));
 }
 
+TEST_F(EventSenderTest, AStorageFileThatCannotBeEmptiedDoesNotCostTheBatch) {
+    Init();
+    reachability.SetOffline(true);
+    sender->SendEvent("e", "old");
+    // The storage path becomes a folder with content: emptying the file now fails.
+    std::filesystem::remove(StorageFile());
+    std::filesystem::create_directory(StorageFile());
+    std::ofstream(StorageFile() / "keep") << "x";
+    reachability.SetOffline(false);
+    sender->SendEvent("e", "new");
+    ASSERT_TRUE(WaitForPosts(1));
+    EXPECT_EQ(Values(server.RequestsTo("/ev")[0]), (std::vector<std::string>{"new", "old"}));
+    EXPECT_TRUE(world.CapturedLog().Contains("could not be emptied", engine::LogType::Warning));
+    world.CapturedLog().Clear();
+}
+
 TEST_F(EventSenderTest, EventsStoredInAnEarlierRunGoOutWithTheFirstBatch) {
     {
         Init();
