@@ -305,7 +305,6 @@ TEST_F(GameSceneTest, AStartUpThatNeverLoadsALevelIsAnError) {
     config.Log = &log;
     EXPECT_THROW(HeadlessRunner{std::move(config)}, GameStartError);
     EXPECT_TRUE(log.Contains("Impossible runTime type", engine::LogType::Error));
-    log.Clear();
 }
 
 }  // namespace
