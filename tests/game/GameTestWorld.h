@@ -1,6 +1,5 @@
 // A test world with the platform services the template graph, the coordinator and the kits need
-// (recording SDKs, an offline network so events are stored rather than sent, a scripted device
-// bridge and region names, a loopback HTTP server for the session pings, deployment defaults),
+// (the kit world's services with the network offline, so events are stored rather than sent),
 // physics and tweens, and a builder for a minimal game scene: the template graph, the interface,
 // the level manager with a list of flat levels, the character with its colliders, models and
 // feedback sequences, the events and the flow, and the game root, created last.
@@ -29,21 +28,13 @@
 #include "platform/animation/Feedbacks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
-#include "platform/device/DeploymentSettings.h"
-#include "platform/device/DesktopNetworkReachability.h"
-#include "platform/device/testing/FakeDeviceBridge.h"
-#include "platform/device/testing/FakeRegionNames.h"
-#include "platform/device/testing/RecordingSdks.h"
-#include "platform/http/CurlHttpClient.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/FixedScreen.h"
 #include "platform/tween/Tweens.h"
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
-#include "support/LoopbackServer.h"
+#include "support/KitWorld.h"
 #include "template/TemplateGraph.h"
 #include "ui/GameInterfaceBuilder.h"
 #include "ui/UIManager.h"
@@ -87,39 +78,17 @@ inline const std::vector<std::string>& CharacterFeedbackNames() {
     return names;
 }
 
-class GameTestWorld : public engine::testing::World {
+class GameTestWorld : public testsupport::KitWorld {
 public:
     /// A frame length that floats hold exactly, so positions and durations add up exactly.
     static constexpr float Dt = 1.0f / 32.0f;
 
-    GameTestWorld()
-        : reachability(true),
-          regionNames(std::map<std::string, std::string, std::less<>>{{"FR", "France"}}) {
-        bridge.SetStaticObject("java.util.Locale", "getDefault",
-                               std::map<std::string, std::string>{{"getCountry", "fr"}});
-        bridge.SetStaticInt("android.os.Build$VERSION", "SDK_INT", 30);
-        settings = engine::DeploymentSettings::Defaults();
-        settings.EventsUrlProd = settings.EventsUrlProdCn = server.Url("/ev");
-        settings.EventsUrlDev = settings.EventsUrlDevCn = server.Url("/ev");
-        settings.SessionUrlProd = settings.SessionUrlDev = server.Url("/ping");
-        server.RespondByDefault({200, "{}"});
-        auto& p = GetPlatform();
-        p.Http = &http;
-        p.Reachability = &reachability;
-        p.DeviceBridge = &bridge;
-        p.RegionNames = &regionNames;
-        p.Attribution = &attribution;
-        p.Analytics = &analytics;
-        p.Social = &social;
-        p.Screen = &screen;
-        p.Deployment = &settings;
-        AddPollStage(http);
-    }
+    /// Offline: the event sender stores events instead of sending them.
+    GameTestWorld() { reachability.SetOffline(true); }
 
     ~GameTestWorld() override {
         // The scene goes while the physics, the tweens and the services still exist.
         Teardown();
-        RemovePollStage(http);
     }
 
     /// Builds the scene; the root's start-up (and with it the first level load) runs at the end.
@@ -202,16 +171,6 @@ public:
     }
 
     // --- services ---
-    testsupport::LoopbackServer server;
-    engine::CurlHttpClient http;
-    engine::DesktopNetworkReachability reachability;
-    engine::testing::FakeDeviceBridge bridge;
-    engine::testing::FakeRegionNames regionNames;
-    engine::testing::RecordingAttributionSdk attribution;
-    engine::testing::RecordingAnalyticsSdk analytics;
-    engine::testing::RecordingSocialSdk social;
-    engine::FixedScreen screen;
-    engine::DeploymentSettings settings;
     engine::Physics physics{*this};
     engine::Tweens tweens{*this};
 

@@ -40,7 +40,11 @@ public:
         AddPollStage(http);
         server.RespondByDefault({200, "{}"});
     }
-    ~KitWorld() override { RemovePollStage(http); }
+    ~KitWorld() override {
+        // The scene goes while the services it uses still exist.
+        Teardown();
+        RemovePollStage(http);
+    }
 
     /// Sends every endpoint of the settings to `target`.
     void PointSettingsAt(const LoopbackServer& target) {
