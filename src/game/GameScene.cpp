@@ -189,6 +189,10 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Graph = &graphObject.AddComponent<TemplateGraph>();
             parts.Graph->SetMarketDistributionBehaviour(market);
 
+            // The character before the level manager: components update in creation order, so
+            // the progress is measured on the character's position of this frame.
+            parts.Player = &BuildPlayer(scene, *content);
+
             engine::GameObject& levelObject = scene.CreateGameObject(LevelManagerName);
             engine::GameObject& holder = scene.CreateGameObject(LevelHolderName);
             engine::GameObject& tileStart = scene.CreateGameObject(TileStartName);
@@ -199,7 +203,6 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Level->SetTileStart(&tileStart.GetTransform());
             parts.Level->SetTileEnd(&tileEnd.GetTransform());
 
-            parts.Player = &BuildPlayer(scene, *content);
             parts.MainCamera = &BuildCamera(scene, parts.Player->GetTransform());
             parts.Interface = &GameInterfaceBuilder::Build(scene);
 

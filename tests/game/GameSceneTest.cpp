@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -218,6 +220,31 @@ TEST_F(GameSceneTest, TheCharacterStopsAtTheFirstWallAndStepsOutWhileHeld) {
     world.Tick(dt);
     EXPECT_GT(player.GetTransform().Position().z, backInCover) << "it runs on in the right lane";
     EXPECT_TRUE(GameManager::IsGamePlaying());
+}
+
+// Progress is measured on the character's position of the same frame: the end is reported in the
+// first frame in which the character stands at or past the end tile.
+TEST_F(GameSceneTest, TheEndIsReportedInTheFrameTheCharacterReachesTheEndTile) {
+    engine::DesktopServices services(ServiceOptions());
+    GameSceneParts parts;
+    GameScene::Load(services.GetWorld(), Assets(), [&](const GameSceneParts& p) { parts = p; });
+    engine::World& world = services.GetWorld();
+    const float endZ = parts.Level->TileEnd()->Position().z + 2.0f;
+    float lastFrameZ = 0.0f;
+    std::optional<float> zWhenReported;
+    std::optional<float> zFrameBefore;
+    parts.Events->OnEndLevelReached.Add([&] {
+        zWhenReported = parts.Player->GetTransform().Position().z;
+        zFrameBefore = lastFrameZ;
+    });
+    services.Input().PressPrimary({540.0f, 400.0f});  // the open lane has no walls
+    for (int frame = 0; frame < 60 * 120 && !zWhenReported; ++frame) {
+        lastFrameZ = parts.Player->GetTransform().Position().z;
+        world.Tick(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(zWhenReported.has_value());
+    EXPECT_GE(*zWhenReported, endZ);
+    EXPECT_LT(*zFrameBefore, endZ);
 }
 
 TEST_F(GameSceneTest, AnInputScriptDrivesTheRunnerAndItsReport) {
