@@ -1,8 +1,10 @@
-// Cost of resuming a routine that waits one frame, beside a plain std::function call, and the
-// heap allocations each makes (counted by the program's operator new, CountingAllocator.cpp). Also
-// a whole steady-state frame of a small scene, whose allocation count should stay at zero.
+// Cost of resuming a routine that waits one frame, beside a plain std::function call and a bare
+// coroutine resume, and the heap allocations each makes (counted by the program's operator new,
+// CountingAllocator.cpp). Also a whole steady-state frame of a small scene, whose allocation count
+// should stay at zero.
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -77,6 +79,49 @@ void BM_StdFunctionCall(benchmark::State& state) {
     ReportAllocations(state, allocations, count);
 }
 BENCHMARK(BM_StdFunctionCall)->Arg(1)->Arg(100)->Arg(1000);
+
+// The floor under any coroutine-based routine: the same loop body as a bare coroutine, resumed
+// straight from a vector of handles, with no wait to record or check.
+struct BareCoroutine {
+    struct promise_type {
+        BareCoroutine get_return_object() noexcept {
+            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        std::suspend_always final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() const noexcept {}
+    };
+    std::coroutine_handle<promise_type> Handle;
+};
+
+BareCoroutine BareEveryFrame(long long& counter) {
+    for (;;) {
+        ++counter;
+        co_await std::suspend_always{};
+    }
+}
+
+void BM_BareCoroutineResume(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    long long counter = 0;
+    std::vector<std::coroutine_handle<>> handles;
+    for (int i = 0; i < count; ++i)
+        handles.push_back(BareEveryFrame(counter).Handle);
+    const long long before = static_cast<long long>(bench::AllocationCount());
+    for (auto _ : state) {
+        for (std::coroutine_handle<> handle : handles)
+            handle.resume();
+        benchmark::ClobberMemory();
+    }
+    const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
+    for (std::coroutine_handle<> handle : handles)
+        handle.destroy();
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * count);
+    ReportAllocations(state, allocations, count);
+}
+BENCHMARK(BM_BareCoroutineResume)->Arg(1)->Arg(100)->Arg(1000);
 
 class Spinner : public engine::Component {
 public:

@@ -1,7 +1,5 @@
 #include "platform/core/Routine.h"
 
-#include "platform/core/RoutineScheduler.h"
-
 namespace engine {
 
 Routine& Routine::operator=(Routine&& other) noexcept {
@@ -28,9 +26,8 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle finished) no
 std::coroutine_handle<> NestedAwaiter::await_suspend(Routine::Handle parent) noexcept {
     Routine::Handle child = _child._handle;
     child.promise().Parent = parent;
-    child.promise().Scheduler = parent.promise().Scheduler;
+    child.promise().WaitTarget = parent.promise().WaitTarget;
     parent.promise().Child = child;
-    parent.promise().Wait.Kind = detail::WaitKind::Nested;
     _parent = parent;
     return child;  // the child's first step runs now
 }
@@ -38,7 +35,10 @@ std::coroutine_handle<> NestedAwaiter::await_suspend(Routine::Handle parent) noe
 void NestedAwaiter::await_resume() {
     if (_parent) {
         _parent.promise().Child = {};
-        _parent.promise().Wait.Kind = detail::WaitKind::None;
+        // The child's frame goes with this awaiter: the chain's record must not name it.
+        detail::WaitState& wait = *_parent.promise().WaitTarget;
+        wait.Kind = detail::WaitKind::None;
+        wait.Leaf = {};
     }
     if (_child.Valid()) {
         if (std::exception_ptr error = _child._handle.promise().Error) {
@@ -47,38 +47,5 @@ void NestedAwaiter::await_resume() {
         }
     }
 }
-
-namespace detail {
-
-void BeginWait(Routine::Handle routine, WaitKind kind, double seconds) noexcept {
-    auto& p = routine.promise();
-    p.Wait.Kind = kind;
-    p.Wait.Predicate = nullptr;
-    p.Wait.Test = nullptr;
-    if (p.Scheduler == nullptr)
-        return;
-    p.Wait.Frame = p.Scheduler->Frame();
-    if (kind == WaitKind::ScaledSeconds)
-        p.Wait.ResumeAt = p.Scheduler->ScaledNow() + seconds;
-    if (kind == WaitKind::RealSeconds)
-        p.Wait.ResumeAt = p.Scheduler->RealNow() + seconds;
-}
-
-void BeginPredicateWait(Routine::Handle routine, bool (*test)(void*), void* predicate,
-                        bool resumeWhen) noexcept {
-    auto& p = routine.promise();
-    p.Wait.Kind = WaitKind::Predicate;
-    p.Wait.Test = test;
-    p.Wait.Predicate = predicate;
-    p.Wait.ResumeWhen = resumeWhen;
-    if (p.Scheduler != nullptr)
-        p.Wait.Frame = p.Scheduler->Frame();
-}
-
-void EndWait(Routine::Handle routine) noexcept {
-    routine.promise().Wait.Kind = WaitKind::None;
-}
-
-}  // namespace detail
 
 }  // namespace engine

@@ -17,29 +17,31 @@
 
 namespace engine {
 
-class RoutineScheduler;
 class NestedAwaiter;
 
 namespace detail {
 
 /// What a suspended routine waits for.
 enum class WaitKind : std::uint8_t {
-    None,
+    None,  ///< suspended on an awaitable of its own: resumed at the next walk
     NextFrame,
     ScaledSeconds,
     RealSeconds,
-    Predicate,
-    Nested
+    Predicate
 };
 
+/// The wait a routine asked for when it last suspended. One record serves a whole chain of
+/// nested routines (it lives in the outermost one's promise); the scheduler copies it into the
+/// routine's entry as soon as the step returns, so deciding whether a wait is due never touches
+/// the coroutine frame. Writing it is a few stores, inlined into every co_await.
 struct WaitState {
     WaitKind Kind = WaitKind::None;
     bool ResumeWhen =
-        true;       ///< predicate value that ends the wait (WaitUntil: true, WaitWhile: false)
-    int Frame = 0;  ///< frame in which the wait began
-    double ResumeAt = 0.0;  ///< clock value (scaled or real seconds) at which a timed wait is due
+        true;  ///< predicate value that ends the wait (WaitUntil: true, WaitWhile: false)
+    double Seconds = 0.0;           ///< length of a timed wait, counted from the current frame
     bool (*Test)(void*) = nullptr;  ///< calls the predicate stored in the awaiter
     void* Predicate = nullptr;      ///< the awaiter's callable; lives in the suspended frame
+    std::coroutine_handle<> Leaf;   ///< the routine that suspended, the one to resume
 };
 
 }  // namespace detail
@@ -58,10 +60,10 @@ public:
     };
 
     struct promise_type {
-        detail::WaitState Wait;
-        RoutineScheduler* Scheduler = nullptr;
-        Handle Parent;  ///< routine that awaits this one (nested), if any
-        Handle Child;   ///< routine this one awaits, if any
+        detail::WaitState Wait;  ///< the chain's wait record (used in the outermost routine)
+        detail::WaitState* WaitTarget = &Wait;  ///< where this routine records its waits
+        Handle Parent;                          ///< routine that awaits this one (nested), if any
+        Handle Child;                           ///< routine this one awaits, if any
         std::exception_ptr Error;
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
@@ -112,10 +114,22 @@ inline NestedAwaiter Routine::operator co_await() && noexcept {
 }
 
 namespace detail {
-void BeginWait(Routine::Handle routine, WaitKind kind, double seconds) noexcept;
-void BeginPredicateWait(Routine::Handle routine, bool (*test)(void*), void* predicate,
-                        bool resumeWhen) noexcept;
-void EndWait(Routine::Handle routine) noexcept;
+inline void BeginWait(Routine::Handle routine, WaitKind kind, double seconds) noexcept {
+    WaitState& wait = *routine.promise().WaitTarget;
+    wait.Kind = kind;
+    wait.Seconds = seconds;
+    wait.Leaf = routine;
+}
+
+inline void BeginPredicateWait(Routine::Handle routine, bool (*test)(void*), void* predicate,
+                               bool resumeWhen) noexcept {
+    WaitState& wait = *routine.promise().WaitTarget;
+    wait.Kind = WaitKind::Predicate;
+    wait.Test = test;
+    wait.Predicate = predicate;
+    wait.ResumeWhen = resumeWhen;
+    wait.Leaf = routine;
+}
 }  // namespace detail
 
 /// Resumes in the next frame.

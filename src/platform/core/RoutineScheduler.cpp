@@ -21,6 +21,7 @@ bool Alive(RoutineState state) {
            state == RoutineState::Running;
 }
 
+/// Innermost routine of a nested chain, for a routine that suspended on an awaitable of its own.
 Routine::Handle Leaf(Routine::Handle root) {
     Routine::Handle leaf = root;
     while (leaf.promise().Child)
@@ -49,9 +50,14 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     if (!routine.Valid())
         return {};
     Routine::Handle root = routine.Release();
-    root.promise().Scheduler = this;
     const std::uint64_t id = ++_nextId;
-    _entries.push_back({id, root, &host, RoutineState::Created});
+    Entry entry{};
+    entry.State = RoutineState::Created;
+    entry.Leaf = root;
+    entry.Id = id;
+    entry.Root = root;
+    entry.Host = &host;
+    _entries.push_back(entry);
     ++host._routineCount;
     {
         BusyScope busy(_busy);
@@ -68,6 +74,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
     if (_entries[index].State == RoutineState::Running) {
         // Its frame is executing: it ends when it next suspends.
         _entries[index].State = RoutineState::Killed;
+        _ended = true;
         return;
     }
     {
@@ -88,6 +95,7 @@ void RoutineScheduler::StopAll(const Component& host) {
                 continue;
             if (_entries[i].State == RoutineState::Running) {
                 _entries[i].State = RoutineState::Killed;
+                _ended = true;
             } else {
                 Finish(i, RoutineState::Killed);
             }
@@ -104,6 +112,7 @@ void RoutineScheduler::StopEverything() {
                 continue;
             if (_entries[i].State == RoutineState::Running) {
                 _entries[i].State = RoutineState::Killed;
+                _ended = true;
             } else {
                 Finish(i, RoutineState::Killed);
             }
@@ -118,16 +127,11 @@ void RoutineScheduler::ResumeDue() {
         // Routines started during the walk are past `count`; they wait for the next frame.
         const std::size_t count = _entries.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (_entries[i].State != RoutineState::Waiting)
+            const Entry& entry = _entries[i];
+            if (entry.State != RoutineState::Waiting)
                 continue;
-            bool due = false;
-            try {
-                due = IsDue(i);
-            } catch (...) {
-                LogFailure(_entries[i].Host, std::current_exception());
-                Finish(i, RoutineState::Done);
-                continue;
-            }
+            const bool due =
+                entry.Kind == detail::WaitKind::Predicate ? PredicateDue(i) : IsDue(entry);
             if (due)
                 Step(i);
         }
@@ -135,35 +139,63 @@ void RoutineScheduler::ResumeDue() {
     Compact();
 }
 
-bool RoutineScheduler::IsDue(std::size_t index) {
-    const detail::WaitState& wait = Leaf(_entries[index].Root).promise().Wait;
-    const int frame = Frame();
-    switch (wait.Kind) {
+bool RoutineScheduler::IsDue(const Entry& entry) const {
+    // Every wait lasts at least until the next frame.
+    const bool nextFrame = entry.Frame < _time->frameCount();
+    switch (entry.Kind) {
+        case detail::WaitKind::NextFrame:
+            return nextFrame;
         case detail::WaitKind::None:
             return true;
-        case detail::WaitKind::NextFrame:
-            return frame > wait.Frame;
         case detail::WaitKind::ScaledSeconds:
-            return frame > wait.Frame && ScaledNow() + ClockTolerance >= wait.ResumeAt;
+            return nextFrame && _time->timeAsDouble() + ClockTolerance >= entry.ResumeAt;
         case detail::WaitKind::RealSeconds:
-            return frame > wait.Frame && RealNow() + ClockTolerance >= wait.ResumeAt;
+            return nextFrame &&
+                   _time->realtimeSinceStartupAsDouble() + ClockTolerance >= entry.ResumeAt;
         case detail::WaitKind::Predicate:
-            return frame > wait.Frame && wait.Test(wait.Predicate) == wait.ResumeWhen;
-        case detail::WaitKind::Nested:
-            return false;
+            break;  // user code that may throw: PredicateDue
     }
     return false;
 }
 
-void RoutineScheduler::Step(std::size_t index) {
-    _entries[index].State = RoutineState::Running;
-    Routine::Handle leaf = Leaf(_entries[index].Root);
-    leaf.promise().Wait.Kind = detail::WaitKind::None;
-    {
-        BusyScope busy(_busy);
-        leaf.resume();
+/// Checks a predicate wait; a predicate that throws ends its routine.
+bool RoutineScheduler::PredicateDue(std::size_t index) {
+    const Entry& entry = _entries[index];
+    if (entry.Frame >= _time->frameCount())
+        return false;
+    try {
+        return entry.Test(entry.Predicate) == entry.ResumeWhen;
+    } catch (...) {
+        LogFailure(_entries[index].Host, std::current_exception());
+        Finish(index, RoutineState::Done);
+        return false;
     }
+}
+
+void RoutineScheduler::Step(std::size_t index) {
+    const std::coroutine_handle<> leaf = _entries[index].Leaf;
+    _entries[index].State = RoutineState::Running;
+    // The awaiter the routine suspends on fills the chain's record in again; it stays empty
+    // when the routine ends or suspends on an awaitable of its own.
+    detail::WaitState& wait = _entries[index].Root.promise().Wait;
+    wait.Kind = detail::WaitKind::None;
+    wait.Leaf = {};
+    leaf.resume();  // every caller holds the scheduler busy
     // The vector may have grown during the step: look the entry up again.
+    Entry& entry = _entries[index];
+    if (entry.State != RoutineState::Running || !wait.Leaf) {
+        EndStep(index);
+        return;
+    }
+    entry.State = RoutineState::Waiting;
+    entry.Kind = wait.Kind;
+    entry.Frame = _time->frameCount();
+    entry.Leaf = wait.Leaf;
+    if (wait.Kind != detail::WaitKind::NextFrame)
+        Arm(entry, wait);
+}
+
+void RoutineScheduler::EndStep(std::size_t index) {
     Entry& entry = _entries[index];
     if (entry.State == RoutineState::Killed) {
         Finish(index, RoutineState::Killed);
@@ -172,7 +204,30 @@ void RoutineScheduler::Step(std::size_t index) {
             LogFailure(entry.Host, error);
         Finish(index, RoutineState::Done);
     } else {
+        // Suspended on an awaitable of its own: resumed at the next walk, innermost first.
         entry.State = RoutineState::Waiting;
+        entry.Kind = detail::WaitKind::None;
+        entry.Frame = _time->frameCount();
+        entry.Leaf = Leaf(entry.Root);
+    }
+}
+
+void RoutineScheduler::Arm(Entry& entry, const detail::WaitState& wait) {
+    switch (wait.Kind) {
+        case detail::WaitKind::ScaledSeconds:
+            entry.ResumeAt = _time->timeAsDouble() + wait.Seconds;
+            break;
+        case detail::WaitKind::RealSeconds:
+            entry.ResumeAt = _time->realtimeSinceStartupAsDouble() + wait.Seconds;
+            break;
+        case detail::WaitKind::Predicate:
+            entry.Test = wait.Test;
+            entry.Predicate = wait.Predicate;
+            entry.ResumeWhen = wait.ResumeWhen;
+            break;
+        case detail::WaitKind::None:
+        case detail::WaitKind::NextFrame:
+            break;
     }
 }
 
@@ -180,6 +235,7 @@ void RoutineScheduler::Finish(std::size_t index, RoutineState state) {
     Entry& entry = _entries[index];
     Routine::Handle root = std::exchange(entry.Root, {});
     entry.State = state;
+    _ended = true;
     if (entry.Host != nullptr && entry.Host->_routineCount > 0)
         --entry.Host->_routineCount;
     // Destroying the frame runs its destructors, which may start or stop routines.
@@ -188,8 +244,9 @@ void RoutineScheduler::Finish(std::size_t index, RoutineState state) {
 }
 
 void RoutineScheduler::Compact() {
-    if (_busy > 0)
+    if (_busy > 0 || !_ended)
         return;
+    _ended = false;
     std::erase_if(_entries, [](const Entry& e) { return !Alive(e.State); });
 }
 

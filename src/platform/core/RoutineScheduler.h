@@ -1,6 +1,7 @@
 // Keeps the running routines of a world and resumes them at stage 5 of each frame. Each entry is
 // an explicit state machine; the list is walked by index so routines may start or stop others
-// (themselves included) while it runs, and finished entries are removed after the walk.
+// (themselves included) while it runs, and finished entries are removed after the walk. An entry
+// holds a copy of its routine's wait, so the walk decides what is due from the list alone.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,7 @@ public:
     /// Routines started on `host` that have not ended.
     std::size_t AliveCount(const Component& host) const;
 
-    /// Clocks the awaitables read: frame number, scaled and real seconds.
+    /// Clocks that waits are measured on: frame number, scaled and real seconds.
     int Frame() const;
     double ScaledNow() const;
     double RealNow() const;
@@ -70,15 +71,29 @@ public:
 
 private:
     struct Entry {
+        // Read by the walk for every routine.
+        RoutineState State;
+        detail::WaitKind Kind;
+        bool ResumeWhen;
+        int Frame;                     ///< frame in which the wait began
+        double ResumeAt;               ///< clock value at which a timed wait is due
+        bool (*Test)(void*);           ///< predicate waits
+        void* Predicate;               ///< predicate waits
+        std::coroutine_handle<> Leaf;  ///< innermost suspended routine: the one to resume
+        // Read when a routine starts, ends or is looked up.
         std::uint64_t Id;
         Routine::Handle Root;
         Component* Host;
-        RoutineState State;
     };
 
     std::size_t IndexOf(std::uint64_t id) const;  ///< entries are kept sorted by id
-    void Step(std::size_t index);
-    bool IsDue(std::size_t index);
+    // The walk's hot path, inlined into it (defined in the .cpp, used only there).
+    inline bool IsDue(const Entry& entry) const;
+    inline void Step(std::size_t index);
+    void EndStep(std::size_t index);  ///< stopped, finished or suspended on a foreign awaitable
+    bool PredicateDue(std::size_t index);
+    void Arm(Entry& entry,
+             const detail::WaitState& wait);  ///< the rest of a timed or predicate wait
     void Finish(std::size_t index, RoutineState state);
     void Compact();
     void LogFailure(const Component* host, std::exception_ptr error);
@@ -87,7 +102,8 @@ private:
     ILog* _log;
     std::vector<Entry> _entries;
     std::uint64_t _nextId = 0;
-    int _busy = 0;  ///< nesting of walks and resumes; entries are compacted only at zero
+    int _busy = 0;        ///< nesting of walks and resumes; entries are compacted only at zero
+    bool _ended = false;  ///< some entry has ended since the last compaction
 };
 
 }  // namespace engine
