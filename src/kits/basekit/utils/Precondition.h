@@ -15,27 +15,37 @@ public:
     static constexpr const char* NullMessage = "Object is null";
 
     template <typename T>
-    static void CheckNotNull(const T* value) { CheckNotNull(value, NullMessage); }
+    static void CheckNotNull(const T* value) {
+        CheckNotNull(value, NullMessage);
+    }
     template <typename T>
     static void CheckNotNull(const T* value, const std::string& errorMessage) {
-        if (value == nullptr) throw std::invalid_argument(errorMessage);
+        if (value == nullptr)
+            throw std::invalid_argument(errorMessage);
     }
 
     template <typename T>
-    static void CheckNotNull(const std::optional<T>& value) { CheckNotNull(value, NullMessage); }
+    static void CheckNotNull(const std::optional<T>& value) {
+        CheckNotNull(value, NullMessage);
+    }
     template <typename T>
     static void CheckNotNull(const std::optional<T>& value, const std::string& errorMessage) {
-        if (!value.has_value()) throw std::invalid_argument(errorMessage);
+        if (!value.has_value())
+            throw std::invalid_argument(errorMessage);
     }
 
     template <typename T>
-    static void CheckNotNull(const std::shared_ptr<T>& value) { CheckNotNull(value.get()); }
+    static void CheckNotNull(const std::shared_ptr<T>& value) {
+        CheckNotNull(value.get());
+    }
     template <typename T>
     static void CheckNotNull(const std::shared_ptr<T>& value, const std::string& errorMessage) {
         CheckNotNull(value.get(), errorMessage);
     }
     template <typename T>
-    static void CheckNotNull(const std::unique_ptr<T>& value) { CheckNotNull(value.get()); }
+    static void CheckNotNull(const std::unique_ptr<T>& value) {
+        CheckNotNull(value.get());
+    }
     template <typename T>
     static void CheckNotNull(const std::unique_ptr<T>& value, const std::string& errorMessage) {
         CheckNotNull(value.get(), errorMessage);
@@ -43,14 +53,13 @@ public:
 
     /// Callables (std::function and the like) are absent when empty.
     template <typename F>
-        requires requires(const F& f) { static_cast<bool>(f); }
-    static void CheckNotNull(const F& value) {
-        CheckNotNull(value, NullMessage);
-    }
+    requires requires(const F& f) { static_cast<bool>(f); }
+    static void CheckNotNull(const F& value) { CheckNotNull(value, NullMessage); }
     template <typename F>
-        requires requires(const F& f) { static_cast<bool>(f); }
+    requires requires(const F& f) { static_cast<bool>(f); }
     static void CheckNotNull(const F& value, const std::string& errorMessage) {
-        if (!static_cast<bool>(value)) throw std::invalid_argument(errorMessage);
+        if (!static_cast<bool>(value))
+            throw std::invalid_argument(errorMessage);
     }
 };
 
