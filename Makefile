@@ -11,14 +11,14 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-test: build
-	@ctest --preset $(PRESET)
+test:
+	@bash scripts/test.sh $(PRESET)
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-run: build
-	@./build/$(PRESET)/app/quorvane --headless --autoplay --seconds 120 $(ARGS)
+run:
+	@bash scripts/run.sh $(ARGS)
 
 bench: build
 	@./build/$(PRESET)/bench/qv_bench
