@@ -87,28 +87,19 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 void RoutineScheduler::StopAll(const Component& host) {
     if (host._routineCount == 0)
         return;
+    StopWhere(&host);
+}
+
+void RoutineScheduler::StopEverything() {
+    StopWhere(nullptr);
+}
+
+void RoutineScheduler::StopWhere(const Component* host) {
     {
         BusyScope busy(_busy);
         // Indexed walk: destroying a frame may start or stop routines.
         for (std::size_t i = 0; i < _entries.size(); ++i) {
-            if (_entries[i].Host != &host || !Alive(_entries[i].State))
-                continue;
-            if (_entries[i].State == RoutineState::Running) {
-                _entries[i].State = RoutineState::Killed;
-                _ended = true;
-            } else {
-                Finish(i, RoutineState::Killed);
-            }
-        }
-    }
-    Compact();
-}
-
-void RoutineScheduler::StopEverything() {
-    {
-        BusyScope busy(_busy);
-        for (std::size_t i = 0; i < _entries.size(); ++i) {
-            if (!Alive(_entries[i].State))
+            if ((host != nullptr && _entries[i].Host != host) || !Alive(_entries[i].State))
                 continue;
             if (_entries[i].State == RoutineState::Running) {
                 _entries[i].State = RoutineState::Killed;

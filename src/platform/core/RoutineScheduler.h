@@ -95,6 +95,8 @@ private:
     void Arm(Entry& entry,
              const detail::WaitState& wait);  ///< the rest of a timed or predicate wait
     void Finish(std::size_t index, RoutineState state);
+    /// Ends the routines of `host`, or every routine when it is nullptr.
+    void StopWhere(const Component* host);
     void Compact();
     void LogFailure(const Component* host, std::exception_ptr error);
 

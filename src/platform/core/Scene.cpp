@@ -228,13 +228,15 @@ void Scene::RunUpdate() {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c->_removed || !c->_started || !c->_enabled || c->_destroyMarked)
-            continue;
-        const GameObject& object = *c->_gameObject;
-        if (!object._activeInHierarchy || object._destroyMarked)
+        if (!Updates(*c))
             continue;
         CallHook(*c, "Update", &Component::Update);
     }
+}
+
+bool Scene::Updates(const Component& c) {
+    return !c._removed && c._started && c._enabled && !c._destroyMarked &&
+           c._gameObject->_activeInHierarchy && !c._gameObject->_destroyMarked;
 }
 
 void Scene::RunLateUpdate() {
@@ -242,10 +244,7 @@ void Scene::RunLateUpdate() {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c->_removed || !c->_started || !c->_enabled || c->_destroyMarked)
-            continue;
-        const GameObject& object = *c->_gameObject;
-        if (!object._activeInHierarchy || object._destroyMarked)
+        if (!Updates(*c))
             continue;
         CallHook(*c, "LateUpdate", &Component::LateUpdate);
     }

@@ -122,6 +122,8 @@ private:
     friend class Transform;
 
     bool Findable(const Component& c, bool includeInactive) const;
+    /// Started, enabled, active and not being destroyed: it gets Update and LateUpdate.
+    static bool Updates(const Component& c);
     void Register(Component& component);  ///< a component was attached
     void Wake(Component& component);      ///< Awake unless held back, then enable
     void RefreshActive(GameObject& object);
