@@ -52,49 +52,32 @@ Tween Tweens::Move(Transform& target, const glm::vec3& end, float duration) {
     return tween;
 }
 
-Tween Tweens::MoveX(Transform& target, float end, float duration) {
+template <int Axis>
+Tween Tweens::MoveAxis(Transform& target, float end, float duration) {
     static constexpr Ops ops{
         [](Extra& e) { e.From = TransformOf(e.Target).Position(); },
         [](Extra& e, float p) {
             Transform& t = TransformOf(e.Target);
             glm::vec3 position = t.Position();
-            position.x = glm::mix(e.From.x, e.To.x, p);
+            position[Axis] = glm::mix(e.From[Axis], e.To[Axis], p);
             t.SetPosition(position);
         },
     };
     Tween tween = MakeCustom(ops, target, &target, duration);
-    ExtraOf(tween).To.x = end;
+    ExtraOf(tween).To[Axis] = end;
     return tween;
+}
+
+Tween Tweens::MoveX(Transform& target, float end, float duration) {
+    return MoveAxis<0>(target, end, duration);
 }
 
 Tween Tweens::MoveY(Transform& target, float end, float duration) {
-    static constexpr Ops ops{
-        [](Extra& e) { e.From = TransformOf(e.Target).Position(); },
-        [](Extra& e, float p) {
-            Transform& t = TransformOf(e.Target);
-            glm::vec3 position = t.Position();
-            position.y = glm::mix(e.From.y, e.To.y, p);
-            t.SetPosition(position);
-        },
-    };
-    Tween tween = MakeCustom(ops, target, &target, duration);
-    ExtraOf(tween).To.y = end;
-    return tween;
+    return MoveAxis<1>(target, end, duration);
 }
 
 Tween Tweens::MoveZ(Transform& target, float end, float duration) {
-    static constexpr Ops ops{
-        [](Extra& e) { e.From = TransformOf(e.Target).Position(); },
-        [](Extra& e, float p) {
-            Transform& t = TransformOf(e.Target);
-            glm::vec3 position = t.Position();
-            position.z = glm::mix(e.From.z, e.To.z, p);
-            t.SetPosition(position);
-        },
-    };
-    Tween tween = MakeCustom(ops, target, &target, duration);
-    ExtraOf(tween).To.z = end;
-    return tween;
+    return MoveAxis<2>(target, end, duration);
 }
 
 Tween Tweens::LocalMove(Transform& target, const glm::vec3& end, float duration) {

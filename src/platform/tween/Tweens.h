@@ -212,6 +212,9 @@ private:
     Tween Make(Kind kind, float duration, const void* id);
     /// A custom-kind tween writing `writes` (also its id), ended quietly once `target` dies.
     Tween MakeCustom(const Ops& ops, const Object& target, void* writes, float duration);
+    /// MoveX/MoveY/MoveZ: one world axis to `end`, the others as they are each update.
+    template <int Axis>
+    Tween MoveAxis(Transform& target, float end, float duration);
     Extra& ExtraOf(Tween tween);
     static void SetPunch(Extra& extra, const glm::vec3& punch, int vibrato, float elasticity);
 
