@@ -40,4 +40,14 @@ bool CapturingLog::Contains(std::string_view text) const {
     return false;
 }
 
+std::string DescribeException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown exception";
+}
+
 }  // namespace engine

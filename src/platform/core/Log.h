@@ -2,6 +2,7 @@
 // error). The desktop writes to standard error; tests capture the lines.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +58,9 @@ public:
 private:
     std::vector<Entry> _entries;
 };
+
+/// The message of a caught exception for a log line; "unknown exception" for one that is not
+/// a std::exception.
+std::string DescribeException(std::exception_ptr error);
 
 }  // namespace engine

@@ -282,13 +282,7 @@ double RoutineScheduler::RealNow() const {
 }
 
 void RoutineScheduler::LogFailure(const Component* host, std::exception_ptr error) {
-    std::string what = "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
+    const std::string what = DescribeException(error);
     std::string message = "Routine";
     if (host != nullptr) {
         message += " on '" + host->GetGameObject().Name() + "' (" + TypeNameOf(*host) + ")";

@@ -128,13 +128,7 @@ void World::Quit() {
 
 void World::LogHookException(const Component& component, const char* hook,
                              std::exception_ptr error) {
-    std::string what = "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
+    const std::string what = DescribeException(error);
     Log().LogError("Exception in " + TypeNameOf(component) + "." + hook + " on '" +
                    component.GetGameObject().Name() + "': " + what);
 }
