@@ -7,7 +7,7 @@ PACKAGES=(
   libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates libicu-dev uuid-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth
-  libbenchmark-dev libbullet-dev clang-format
+  libbenchmark-dev libbullet-dev clang-format ccache
 )
 
 missing=()
