@@ -72,8 +72,11 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
-    if (auto* level = _levelManager.Get())
+    // Only the level manager this root hooked is unhooked: a duplicate root that destroys itself
+    // must leave the registered root's level running.
+    if (auto* level = _hookedLevel.Get(); level != nullptr && level->Flow() == _levelFlow.get())
         level->SetFlow(nullptr);
+    _hookedLevel.Reset();
     if (!_subscribed)
         return;
     _subscribed = false;
@@ -110,8 +113,10 @@ void GameManager::FindManagers() {
 }
 
 void GameManager::ConnectManagers() {
-    if (auto* level = _levelManager.Get())
+    if (auto* level = _levelManager.Get()) {
         level->SetFlow(_levelFlow.get());
+        _hookedLevel = *level;
+    }
 }
 
 void GameManager::LoadLevel() {

@@ -109,5 +109,6 @@ private:
     std::unique_ptr<KOZ::PrototypeTemplate::IHapticManager> _hapticManager;
     std::unique_ptr<KOZ::PrototypeTemplate::IDataManager> _dataManager;
     std::unique_ptr<GameLevelFlow> _levelFlow;
+    engine::Ref<::LevelManager> _hookedLevel;  ///< the level manager given _levelFlow
     bool _subscribed = false;  ///< OnCoordinatorStatusChanged is in the coordinator's event
 };

@@ -36,6 +36,8 @@ public:
     /// The game around the manager (non-owning; must outlive it). Without one nothing is
     /// measured, and a debug override reloads the level by itself.
     void SetFlow(ILevelFlow* flow) { _flow = flow; }
+    /// The game around the manager; nullptr when unset.
+    ILevelFlow* Flow() const { return _flow; }
 
     // --- accessors ---
     /// The entry of the level being played; nullptr before the first load.

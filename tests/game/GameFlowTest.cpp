@@ -77,8 +77,10 @@ TEST_F(GameFlowTest, StartUpRunsTheFirstLevelLoadBeforeTheHapticManagerExists) {
     EXPECT_EQ(Errors(world), std::vector<std::string>{});
 }
 
-TEST_F(GameFlowTest, ASecondRootDestroysItselfAndStartsNothing) {
-    Build();
+TEST_F(GameFlowTest, ASecondRootDestroysItselfAndTheFirstPlaysTheLevelToItsEnd) {
+    GameSceneOptions options;
+    options.LevelEndZ = 6.0f;  // one second of running at the right lane's speed
+    Build(options);
     ASSERT_EQ(loads.size(), 1u);
 
     GameManager* second = nullptr;
@@ -97,7 +99,17 @@ TEST_F(GameFlowTest, ASecondRootDestroysItselfAndStartsNothing) {
     world.Step(GameTestWorld::Dt);
     EXPECT_EQ(world.GetScene().Find("Second root"), nullptr);
     EXPECT_EQ(GameManager::Instance(), world.root);
-    EXPECT_TRUE(GameManager::IsGamePlaying());
+
+    // The first root's level still measures progress, ends, and goes on to the next level.
+    auto& winWindow = world.ui->GetWinWindow();
+    ASSERT_TRUE(world.StepUntil([] { return !GameManager::IsGamePlaying(); }, 3.0f));
+    EXPECT_FLOAT_EQ(world.level->Level()->Progression(), 1.0f);
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return winWindow.VisibilityStatus() == WindowVisibilityStatus::Opened; }, 4.0f));
+    winWindow.NextLevel();
+    ASSERT_TRUE(world.StepUntil([&] { return loads.size() == 2; }, 1.0f));
+    EXPECT_EQ(loads[1].LevelId, 1);
+    EXPECT_EQ(DataFileText(), R"({"Level_quorvane_level":1})");
     EXPECT_EQ(Errors(world), std::vector<std::string>{});
 }
 
