@@ -9,13 +9,13 @@ void HeartUI::Init(bool state) {
 }
 
 void HeartUI::SetState(bool available) {
-    // Stopping the animation for a repeated state would freeze a heart half-shrunk (two hits
-    // within the shrink) and leave a lost life point on screen; only a change stops it.
-    if (available == _currentlyAvailable)
-        return;
+    // Every call stops the running animation where it is, also for a repeated state: a heart
+    // hit again while it shrinks keeps showing at the scale it reached.
     engine::Tweens& tweens = engine::Tweens::Of(GetWorld());
     const void* id = &GetGameObject();
     tweens.Kill(id);
+    if (available == _currentlyAvailable)
+        return;
     engine::Image& full = *_heartFull;
     if (_currentlyAvailable) {
         const engine::Ref<engine::Image> picture(full);

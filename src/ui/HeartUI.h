@@ -13,7 +13,8 @@ public:
 
     /// Shows the full heart at once when `state` is true, hides it otherwise.
     void Init(bool state);
-    /// Animates the heart to `available`; the same state again leaves a running animation alone.
+    /// Stops the running animation where it is, then animates the heart to `available` when that
+    /// differs from its state.
     void SetState(bool available);
 
     bool CurrentlyAvailable() const { return _currentlyAvailable; }

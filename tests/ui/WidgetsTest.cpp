@@ -183,16 +183,30 @@ TEST_F(WidgetsTest, OneFullHeartPerLifePointOfTheTuning) {
 
 TEST_F(WidgetsTest, LostLifePointsShrinkTheirHeartsAway) {
     onLifeChange.Invoke(2);
-    Wait(0.15625f);
-    EXPECT_GT(FullScale(2), 0.0f);
-    EXPECT_LT(FullScale(2), 1.0f);
-    onLifeChange.Invoke(1);  // a second hit while the first heart still shrinks
     Wait(0.5f);
     EXPECT_EQ(std::vector<bool>({FullShown(0), FullShown(1), FullShown(2)}),
-              (std::vector<bool>{true, false, false}));
-    EXPECT_FLOAT_EQ(FullScale(1), 0.0f);
+              (std::vector<bool>{true, true, false}));
     EXPECT_FLOAT_EQ(FullScale(2), 0.0f);
+    EXPECT_FLOAT_EQ(FullScale(1), 1.0f);
+}
+
+TEST_F(WidgetsTest, ASecondHitWithinTheShrinkStopsTheFirstHeartWhereItIs) {
+    onLifeChange.Invoke(2);
+    Wait(0.15625f);
+    const float reached = FullScale(2);
+    EXPECT_GT(reached, 0.0f);
+    EXPECT_LT(reached, 1.0f);
+    onLifeChange.Invoke(1);  // the same state again for heart 2: its shrink stops there
+    Wait(0.5f);
+    EXPECT_EQ(std::vector<bool>({FullShown(0), FullShown(1), FullShown(2)}),
+              (std::vector<bool>{true, false, true}));
+    EXPECT_FLOAT_EQ(FullScale(2), reached);
+    EXPECT_FALSE(Heart(2).CurrentlyAvailable());
+    EXPECT_FLOAT_EQ(FullScale(1), 0.0f);
     EXPECT_FLOAT_EQ(FullScale(0), 1.0f);
+    onLifeChange.Invoke(3);  // healed: it grows back from the reached scale
+    Wait(0.5f);
+    EXPECT_FLOAT_EQ(FullScale(2), 1.0f);
 }
 
 TEST_F(WidgetsTest, HealingAShrinkingHeartGrowsItBackFromWhereItIs) {
