@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "template/DebugOptionsEvents.h"
 #include "template/LevelImpl.h"
+#include "template/TemplateUtils.h"
 
 using KOZ::PrototypeTemplate::DebugOptionsEvents;
 using KOZ::PrototypeTemplate::LevelChunk;
@@ -138,7 +139,7 @@ void LevelManager::LevelUp() {
 
 void LevelManager::OverrideLevel(int level) {
     // The panel counts levels from 1.
-    RequireLevel().SetLevel(level - 1);
+    RequireLevel().SetLevel(KOZ::PrototypeTemplate::TemplateUtils::SaturatingSubtract(level, 1));
     if (_flow != nullptr) {
         _flow->OnEndScreenClosed();
         _flow->LoadLevel();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "template/IDataManager.h"
+#include "template/TemplateUtils.h"
 
 namespace KOZ::PrototypeTemplate {
 
@@ -21,13 +22,14 @@ void CurrencyImpl::SetCurrency(int value) {
 }
 
 void CurrencyImpl::GainCurrency(int gain) {
-    SetCurrency(_value + gain);
+    // Held at the int limits: a huge gain fills the purse instead of emptying it.
+    SetCurrency(TemplateUtils::SaturatingAdd(_value, gain));
 }
 
 bool CurrencyImpl::SpendCurrency(int spend) {
     if (_value < spend)
         return false;
-    SetCurrency(_value - spend);
+    SetCurrency(TemplateUtils::SaturatingSubtract(_value, spend));
     return true;
 }
 

@@ -114,6 +114,7 @@ void DataManagerImpl::Load() {
         // The next save would drop these members, so the original is kept aside untouched and
         // the values the store holds are written back at once.
         const auto aside = engine::files::MoveAside(path);
+        _originalKeptAside = true;
         engine::files::WriteAtomically(path, Serialize());
         std::string keys;
         for (const auto& k : skipped)
@@ -158,10 +159,14 @@ void DataManagerImpl::SetData(const std::string& key, DataValue data) {
 }
 
 void DataManagerImpl::RemoveData(const std::string& key) {
-    const auto it = _index.find(key);
-    if (it == _index.end()) {
+    if (_index.find(key) == _index.end()) {
         throw std::runtime_error("The " + _fileName + "DataManager does not contains this key");
     }
+    Erase(key);
+}
+
+void DataManagerImpl::Erase(const std::string& key) {
+    const auto it = _index.find(key);
     const std::size_t at = it->second;
     _index.erase(it);
     _datas.erase(_datas.begin() + static_cast<std::ptrdiff_t>(at));
@@ -169,6 +174,25 @@ void DataManagerImpl::RemoveData(const std::string& key) {
         if (i > at)
             --i;
     }
+}
+
+void DataManagerImpl::DiscardDamagedValue(const std::string& key, const std::string& problem) {
+    if (_index.find(key) == _index.end())
+        return;
+    Erase(key);
+    const std::filesystem::path path = Path();
+    std::string aside;
+    if (!_originalKeptAside && std::filesystem::exists(path)) {
+        aside = engine::files::MoveAside(path).string();
+        _originalKeptAside = true;
+    }
+    // The values that are still good go back into the file at once, as after a load that
+    // skipped members; the original stays untouched beside it.
+    if (_originalKeptAside)
+        engine::files::WriteAtomically(path, Serialize());
+    WarningLog().LogWarning("The save file " + path.string() + " holds a damaged value under " +
+                            key + " (" + problem + "); it reads as missing" +
+                            (aside.empty() ? "" : " and the file was moved to " + aside));
 }
 
 std::string DataManagerImpl::Serialize() const {

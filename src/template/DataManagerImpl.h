@@ -1,6 +1,7 @@
 // The data store: values in memory, read once from "<data folder>/<name>.data" when created and
 // written there, atomically, only on SaveData. A file that is not one JSON object is moved
-// aside (NAME.corrupt-<stamp>) and the store starts empty, with a warning in the platform log.
+// aside (NAME.corrupt-<stamp>) and the store starts empty, with a warning in the platform log;
+// so is a file with a value its reader cannot take, whose other values are kept.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,9 @@ public:
     void RemoveData(const std::string& key) override;
     void SaveData() override;
     void DeleteSave() override;
+    /// Moves the file aside (once per store: the first copy is the original) and writes the
+    /// remaining values back, with a warning; without a file only the key is dropped.
+    void DiscardDamagedValue(const std::string& key, const std::string& problem) override;
 
     /// The store's file: data folder, "/", name, Extension.
     std::string Path() const;
@@ -55,6 +59,7 @@ private:
     void Load();
     engine::ILog& WarningLog() const;
     const DataValue* Find(const std::string& key) const;
+    void Erase(const std::string& key);
 
     DataManagerSet _onDataSet;
     engine::Event<const std::string&> _onSaved;
@@ -64,6 +69,7 @@ private:
     // Insertion order is the file's member order; the index maps a key to its entry.
     std::vector<std::pair<std::string, DataValue>> _datas;
     std::unordered_map<std::string, std::size_t> _index;
+    bool _originalKeptAside = false;  ///< the file as loaded has been moved aside
 };
 
 }  // namespace KOZ::PrototypeTemplate

@@ -19,13 +19,8 @@ HapticManagerImpl::HapticManagerImpl(engine::Platform& platform, const engine::T
     _hapticDataManager = std::make_unique<DataManagerImpl>(
         HapticsDataFileName, engine::Platform::Require(platform.Application, "Application"),
         platform.Log);
-    // A stored value that is not a bool (a hand-edited file) counts as missing rather than
-    // stopping the start-up.
+    // A stored value that is not a bool (a damaged file) counts as missing: haptics on.
     const auto stored = TryReadBool(_hapticDataManager.get(), HapticsOnKey);
-    if (!stored && _hapticDataManager->HasData(HapticsOnKey) && platform.Log != nullptr) {
-        platform.Log->LogWarning(std::string("Unreadable \"") + HapticsOnKey + "\" in " +
-                                 HapticsDataFileName + ": haptics switched on");
-    }
     if (stored.value_or(true)) {
         EnableHaptic();
     } else {

@@ -127,28 +127,37 @@ bool ToBool(const DataValue& value) {
 }
 
 namespace {
+
 template <typename T>
-std::optional<T> TryRead(const IDataManager* store, const std::string& key,
-                         T (*convert)(const DataValue&)) {
+std::optional<T> TryRead(IDataManager* store, const std::string& key,
+                         T (*convert)(const DataValue&), bool (*valid)(T) = nullptr) {
     if (store == nullptr || !store->HasData(key))
         return std::nullopt;
+    std::string problem;
     try {
-        return convert(store->GetData(key));
-    } catch (const std::exception&) {
-        return std::nullopt;
+        const T value = convert(store->GetData(key));
+        if (valid == nullptr || valid(value))
+            return value;
+        problem = "out of range";
+    } catch (const std::exception& e) {
+        problem = e.what();
     }
+    store->DiscardDamagedValue(key, problem);
+    return std::nullopt;
 }
+
 }  // namespace
 
-std::optional<std::int32_t> TryReadInt32(const IDataManager* store, const std::string& key) {
+std::optional<std::int32_t> TryReadInt32(IDataManager* store, const std::string& key) {
     return TryRead<std::int32_t>(store, key, &ToInt32);
 }
 
-std::optional<float> TryReadFloat(const IDataManager* store, const std::string& key) {
-    return TryRead<float>(store, key, &ToFloat);
+std::optional<float> TryReadFloat(IDataManager* store, const std::string& key) {
+    // A double beyond the float range converts to an infinity, which no total can be.
+    return TryRead<float>(store, key, &ToFloat, [](float f) { return std::isfinite(f); });
 }
 
-std::optional<bool> TryReadBool(const IDataManager* store, const std::string& key) {
+std::optional<bool> TryReadBool(IDataManager* store, const std::string& key) {
     return TryRead<bool>(store, key, &ToBool);
 }
 

@@ -32,13 +32,14 @@ bool ToBool(const DataValue& value);
 
 class IDataManager;
 
-/// The int stored under `key`, or nothing when there is no store, no value, or a value that
-/// is not a 32-bit integer (a damaged file then reads as a missing key instead of failing).
-std::optional<std::int32_t> TryReadInt32(const IDataManager* store, const std::string& key);
-/// As TryReadInt32, for a value that converts to a float.
-std::optional<float> TryReadFloat(const IDataManager* store, const std::string& key);
+/// The int stored under `key`, or nothing when there is no store or no value. A value that is
+/// not a 32-bit integer marks the file as damaged (IDataManager::DiscardDamagedValue) and reads
+/// as missing.
+std::optional<std::int32_t> TryReadInt32(IDataManager* store, const std::string& key);
+/// As TryReadInt32, for a value that converts to a finite float.
+std::optional<float> TryReadFloat(IDataManager* store, const std::string& key);
 /// As TryReadInt32, for a value that converts to a bool.
-std::optional<bool> TryReadBool(const IDataManager* store, const std::string& key);
+std::optional<bool> TryReadBool(IDataManager* store, const std::string& key);
 
 class IDataManager {
 public:
@@ -57,6 +58,10 @@ public:
     virtual void SaveData() = 0;
     /// Deletes the file; the values in memory stay.
     virtual void DeleteSave() = 0;
+    /// A reader found that the value under `key` cannot be what its owner stored (`problem`
+    /// says why): the key is dropped, so it reads as missing, and the file that held it is kept
+    /// aside so that no later save overwrites it.
+    virtual void DiscardDamagedValue(const std::string& key, const std::string& problem) = 0;
 };
 
 }  // namespace KOZ::PrototypeTemplate

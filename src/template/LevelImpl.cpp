@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "template/IDataManager.h"
+#include "template/TemplateUtils.h"
 
 namespace KOZ::PrototypeTemplate {
 
@@ -23,7 +24,8 @@ void LevelImpl::SetLevel(int level) {
 }
 
 void LevelImpl::LevelUp() {
-    SetLevel(_level + 1);
+    // The last level number stays the last one rather than wrapping around.
+    SetLevel(TemplateUtils::SaturatingAdd(_level, 1));
 }
 
 void LevelImpl::SetProgression(float progression) {

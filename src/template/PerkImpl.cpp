@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "template/IDataManager.h"
+#include "template/TemplateUtils.h"
 
 namespace KOZ::PrototypeTemplate {
 
@@ -62,7 +63,7 @@ void PerkImpl::SetLevel(int level) {
 }
 
 void PerkImpl::LevelUp() {
-    SetLevel(_level + 1);
+    SetLevel(TemplateUtils::SaturatingAdd(_level, 1));
 }
 
 void PerkImpl::Reset() {

@@ -60,9 +60,9 @@ ProtoTimeManagerImpl::~ProtoTimeManagerImpl() {
     *_self = nullptr;
 }
 
-float ProtoTimeManagerImpl::ReadSaved(const char* key) const {
-    // A total that is not a number (a hand-edited file) restarts from 0 instead of stopping the
-    // coordinator's start-up.
+float ProtoTimeManagerImpl::ReadSaved(const char* key) {
+    // A total that is not a number (a damaged file, which the store keeps aside) restarts from
+    // 0 instead of stopping the coordinator's start-up.
     return TryReadFloat(_eventKitDataManager.get(), key).value_or(0.0f);
 }
 

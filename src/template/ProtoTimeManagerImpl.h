@@ -42,7 +42,7 @@ public:
     IDataManager& Store() { return *_eventKitDataManager; }
 
 private:
-    float ReadSaved(const char* key) const;
+    float ReadSaved(const char* key);
     void Save();
 
     float _totalAppTime = 0.0f;

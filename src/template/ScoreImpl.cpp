@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "template/IDataManager.h"
+#include "template/TemplateUtils.h"
 
 namespace KOZ::PrototypeTemplate {
 
@@ -31,7 +32,7 @@ void ScoreImpl::SetHighscore(int highscore) {
 }
 
 void ScoreImpl::IncreaseScore(int scoreGain) {
-    SetScore(_score + scoreGain);
+    SetScore(TemplateUtils::SaturatingAdd(_score, scoreGain));
 }
 
 void ScoreImpl::ResetScore() {

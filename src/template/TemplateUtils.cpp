@@ -1,5 +1,6 @@
 #include "template/TemplateUtils.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "platform/core/PointerOverUi.h"
@@ -21,6 +22,20 @@ int TemplateUtils::GetModularIndexOfCollection(int index, int startRepeatingInde
     const long long span = static_cast<long long>(length) - startRepeatingIndex;
     const long long offset = static_cast<long long>(index) - startRepeatingIndex;
     return static_cast<int>(startRepeatingIndex + offset % span);
+}
+
+int TemplateUtils::SaturatingAdd(int a, int b) {
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return sum;
+}
+
+int TemplateUtils::SaturatingSubtract(int a, int b) {
+    int difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return difference;
 }
 
 bool TemplateUtils::IsPointerOverUI() {

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "level/ChunkFixtures.h"
 #include "level/ILevelFlow.h"
 #include "level/LevelComposed.h"
@@ -86,7 +88,7 @@ protected:
         manager.LoadLevel();
     }
 
-    int StoredLevel() const { return TryReadInt32(&store, "Level_quorvane_level").value_or(-99); }
+    int StoredLevel() { return TryReadInt32(&store, "Level_quorvane_level").value_or(-99); }
     std::size_t LiveLevels() const {
         std::size_t live = 0;
         for (const engine::Transform* child : holder.GetTransform().Children())
@@ -184,7 +186,8 @@ TEST_P(DebugLevelOverride, StoresWritesAndReloadsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(PanelCountsFromOne, DebugLevelOverride,
                          ::testing::Values(OverrideCase{5, 4, 1}, OverrideCase{0, -1, 0},
-                                           OverrideCase{3, 2, 2}));
+                                           OverrideCase{3, 2, 2},
+                                           OverrideCase{INT_MIN, INT_MIN, 0}));
 
 TEST_F(LevelManagerTest, ResetStopsAnsweringLevelOverrides) {
     Start();

@@ -19,8 +19,12 @@ namespace fs = std::filesystem;
 using engine::LogType;
 using KOZ::PrototypeTemplate::DataManagerImpl;
 using KOZ::PrototypeTemplate::DataValue;
+using KOZ::PrototypeTemplate::IDataManager;
 using KOZ::PrototypeTemplate::Logger;
 using KOZ::PrototypeTemplate::LoggerPrefs;
+using KOZ::PrototypeTemplate::TryReadBool;
+using KOZ::PrototypeTemplate::TryReadFloat;
+using KOZ::PrototypeTemplate::TryReadInt32;
 
 class DataManagerImplTest : public ::testing::Test {
 protected:
@@ -261,6 +265,66 @@ TEST_F(DataManagerImplTest, MembersTheStoreCannotHoldAreKeptAsideWithTheOriginal
         }
     }
     EXPECT_TRUE(originalKept);
+}
+
+TEST_F(DataManagerImplTest, AValueItsReaderCannotTakeMarksTheFileDamaged) {
+    using Reader = std::function<bool(IDataManager*)>;  // true when the key read as a value
+    const Reader asInt = [](IDataManager* s) { return TryReadInt32(s, "k").has_value(); };
+    const Reader asFloat = [](IDataManager* s) { return TryReadFloat(s, "k").has_value(); };
+    const Reader asBool = [](IDataManager* s) { return TryReadBool(s, "k").has_value(); };
+    struct Case {
+        const char* Stored;
+        Reader Read;
+    };
+    const Case cases[] = {
+        {"\"abc\"", asInt},
+        {"1e20", asInt},
+        {"-2147483649", asInt},
+        {"2147483648", asInt},
+        {"18446744073709551615", asInt},
+        {"\"4x\"", asInt},
+        {"\"lots\"", asFloat},
+        {"1e300", asFloat},
+        {"\"maybe\"", asBool},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        _log.Clear();
+        for (const auto& e : FolderEntries())
+            fs::remove(e);
+        const std::string original = std::string("{\"keep\":7,\"k\":") + c.Stored + "}";
+        WriteFile("s", original);
+
+        DataManagerImpl store("s", _dir.Path());
+        EXPECT_FALSE(c.Read(&store));
+        EXPECT_FALSE(store.HasData("k"));
+        EXPECT_FALSE(c.Read(&store));  // gone: a second read is a plain miss
+        const auto warnings = _log.Messages(LogType::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(store.Path()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(" k "), std::string::npos) << warnings[0];
+
+        // The good values are in the file at once; the next save leaves the original alone.
+        EXPECT_EQ(ReadFile(FileOf("s")), "{\"keep\":7}");
+        store.SetData("k", 1);
+        store.SaveData();
+        EXPECT_EQ(ReadFile(FileOf("s")), "{\"keep\":7,\"k\":1}");
+        std::vector<fs::path> aside;
+        for (const auto& e : FolderEntries()) {
+            if (e.filename().string().starts_with("s.data.corrupt-"))
+                aside.push_back(e);
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), original);
+    }
+}
+
+TEST_F(DataManagerImplTest, ADamagedValueSetInMemoryOnlyIsDroppedWithoutAFile) {
+    DataManagerImpl store("s", _dir.Path());
+    store.SetData("k", std::string("abc"));
+    EXPECT_FALSE(TryReadInt32(&store, "k").has_value());
+    EXPECT_FALSE(store.HasData("k"));
+    EXPECT_TRUE(FolderEntries().empty());
 }
 
 TEST(DataValueConversionTest, ToInt32) {

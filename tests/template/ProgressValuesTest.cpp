@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,10 +206,11 @@ TEST_F(ProgressValuesTest, WithoutAStoreValuesLiveInMemory) {
     EXPECT_TRUE(_trace.empty());
 }
 
-TEST_F(ProgressValuesTest, DamagedStoredValuesReadAsMissing) {
-    std::ofstream(_dir / "damaged.data")
-        << "{\"Level_x_level\":\"abc\",\"Currency_c_value\":1e12,\"Perks_p_level\":-4,"
-           "\"Score_s_score\":2.0}";
+TEST_F(ProgressValuesTest, DamagedStoredValuesReadAsMissingAndTheOriginalFileIsKept) {
+    const std::string original =
+        "{\"Level_x_level\":\"abc\",\"Currency_c_value\":1e12,\"Perks_p_level\":-4,"
+        "\"Score_s_score\":2.0}";
+    std::ofstream(_dir / "damaged.data") << original;
     DataManagerImpl store("damaged", _dir.Path());
     LevelImpl level("x");
     CurrencyImpl currency("c");
@@ -222,6 +224,95 @@ TEST_F(ProgressValuesTest, DamagedStoredValuesReadAsMissing) {
     EXPECT_EQ(currency.Value(), 0);
     EXPECT_EQ(perk.Level(), 0);
     EXPECT_EQ(score.Score(), 2);  // a whole double still converts
+    EXPECT_EQ(_log.Messages(engine::LogType::Warning).size(), 2u);
+
+    // The next save keeps the good values and leaves the one original copy untouched.
+    level.LevelUp();
+    store.SaveData();
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(_dir.Path())) {
+        if (e.path().filename().string().starts_with("damaged.data.corrupt-"))
+            aside.push_back(e.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(engine::files::ReadAll(aside[0]), original);
+    EXPECT_EQ(engine::files::ReadAll(store.Path()),
+              R"({"Perks_p_level":0,"Score_s_score":2.0,"Level_x_level":1})");
+}
+
+TEST_F(ProgressValuesTest, ArithmeticAtTheIntLimitsIsHeldThere) {
+    struct Case {
+        const char* What;
+        std::function<int()> Run;
+        int Expected;
+    };
+    const Case cases[] = {
+        {"level up at the last level",
+         [] {
+             LevelImpl v("l");
+             v.Init(nullptr);
+             v.SetLevel(INT_MAX);
+             v.LevelUp();
+             return v.Level();
+         },
+         INT_MAX},
+        {"gain beyond the top",
+         [] {
+             CurrencyImpl v("c");
+             v.Init(nullptr);
+             v.SetCurrency(INT_MAX - 1);
+             v.GainCurrency(5);
+             return v.Value();
+         },
+         INT_MAX},
+        {"negative gain below the bottom",
+         [] {
+             CurrencyImpl v("c");
+             v.Init(nullptr);
+             v.SetCurrency(INT_MIN + 1);
+             v.GainCurrency(-5);
+             return v.Value();
+         },
+         INT_MIN},
+        {"negative spend beyond the top",
+         [] {
+             CurrencyImpl v("c");
+             v.Init(nullptr);
+             v.SetCurrency(INT_MAX);
+             EXPECT_TRUE(v.SpendCurrency(INT_MIN));
+             return v.Value();
+         },
+         INT_MAX},
+        {"score beyond the top",
+         [] {
+             ScoreImpl v("s");
+             v.Init(nullptr);
+             v.SetScore(INT_MAX - 2);
+             v.IncreaseScore(10);
+             return v.Highscore();
+         },
+         INT_MAX},
+        {"score below the bottom",
+         [] {
+             ScoreImpl v("s");
+             v.Init(nullptr);
+             v.SetScore(INT_MIN + 2);
+             v.IncreaseScore(-10);
+             return v.Score();
+         },
+         INT_MIN},
+        {"perk level up at an int-sized cap",
+         [] {
+             PerkImpl v("p", 0.0f, 0.0f, 0, 0, INT_MAX);
+             v.Init(nullptr);
+             v.SetLevel(INT_MAX);
+             v.LevelUp();
+             return v.Level();
+         },
+         INT_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Run(), c.Expected) << c.What;
 }
 
 }  // namespace

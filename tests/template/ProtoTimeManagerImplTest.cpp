@@ -78,12 +78,24 @@ TEST_F(ProtoTimeManagerTest, TotalsSurviveARestartAndLevelStartResetsOnlyTheLeve
     EXPECT_FLOAT_EQ(second.TotalPlayedTime(), 4.0f);
 }
 
-TEST_F(ProtoTimeManagerTest, AnUnreadableTotalRestartsFromZero) {
-    std::ofstream(world.DataPath() / "protoTimeManager_data.data")
-        << R"({"total_app_time":"lots","total_played_time":4.5})";
+TEST_F(ProtoTimeManagerTest, AnUnreadableTotalRestartsFromZeroAndTheFileIsKeptAside) {
+    const std::string original = R"({"total_app_time":"lots","total_played_time":4.5})";
+    std::ofstream(world.DataPath() / "protoTimeManager_data.data") << original;
     ProtoTimeManagerImpl tracker(&host);
     EXPECT_EQ(tracker.TotalAppTime(), 0.0f);
     EXPECT_FLOAT_EQ(tracker.TotalPlayedTime(), 4.5f);
+    EXPECT_TRUE(world.CapturedLog().Contains("total_app_time", engine::LogType::Warning));
+    tracker.StartTrackingLevelTime();
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(world.DataPath())) {
+        if (e.path().filename().string().starts_with("protoTimeManager_data.data.corrupt-")) {
+            std::ifstream in(e.path());
+            kept += std::string(std::istreambuf_iterator<char>(in), {}) == original;
+        }
+    }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(SavedFile(), R"({"total_played_time":4.5,"total_app_time":0.0})");
+    world.CapturedLog().Clear();
 }
 
 TEST_F(ProtoTimeManagerTest, ATimeScaleOfZeroDoesNotStopTheClocks) {
