@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +15,9 @@
 #include "platform/core/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/device/IAnalyticsSdk.h"
+#include "platform/device/IAttributionSdk.h"
+#include "platform/device/ISocialSdk.h"
 #include "support/FakeDeviceManager.h"
 #include "support/KitWorld.h"
 #include "template/EventKitConfig.h"
@@ -143,6 +150,208 @@ TEST_F(CoordinatorTest, LevelOperationsNotifyInEveryStateAndReportToTheSdk) {
         endValue.dump(),
         R"({"app_key":"quorvane","levelId":3,"win":true,"total_app_time":0.5,"total_played_time":0.5,"level_time":0.5})");
     EXPECT_FALSE(nlohmann::json::parse(ValueOf(pending[4]))["win"].get<bool>());
+}
+
+// What the coordinator caused, in the order it happened: status and life cycle notifications,
+// the SDK calls, and the log lines that mark the tracker's store being opened and saved, the
+// session start, the tracking-transparency step and each event sent (logged right after it).
+class CallJournal final : public engine::ILog,
+                          public engine::IAnalyticsSdk,
+                          public engine::ISocialSdk,
+                          public engine::IAttributionSdk {
+public:
+    explicit CallJournal(engine::ILog& forward) : _forward(forward) {}
+
+    void Write(engine::LogType type, std::string_view message) override {
+        _forward.Write(type, message);
+        const auto has = [&](std::string_view text) {
+            return message.find(text) != std::string_view::npos;
+        };
+        if (has("protoTimeManager_data.data") && has("File loaded at"))
+            Calls.push_back("tracker opened");
+        if (has("protoTimeManager_data.data") && has("File saved at"))
+            Calls.push_back("tracker saved");
+        if (has("Session starts pinging"))
+            Calls.push_back("session started");
+        if (has("ATT is currently only supported"))
+            Calls.push_back("tracking transparency");
+        for (const char* event : {"application_start", "start_level", "end_level"}) {
+            if (has(std::string(event) + " = app_key"))
+                Calls.push_back(std::string("sent ") + event);
+        }
+        for (const char* line : {"pause_level", "resume_level"}) {
+            if (has(std::string("] ") + line))
+                Calls.push_back(std::string("logged ") + line);
+        }
+    }
+
+    // Analytics SDK.
+    void Initialize() override { Calls.push_back("analytics init"); }
+    void AddProgressionEvent(engine::ProgressionStatus status,
+                             std::string_view progression) override {
+        static const char* const names[] = {"Undefined", "Start", "Complete", "Fail"};
+        Calls.push_back(std::string("progression ") + names[static_cast<int>(status)] + " " +
+                        std::string(progression));
+    }
+    // Social SDK.
+    void Init() override {
+        Calls.push_back("social init");
+        _socialReady = true;
+    }
+    bool IsInitialized() const override { return _socialReady; }
+    // Attribution SDK: started by the event sender's Initialize.
+    void SetIsDebug(bool) override {}
+    void InitSdk(std::string_view, std::string_view) override {}
+    void SetCustomerUserId(std::string_view) override {}
+    void StartSdk() override { Calls.push_back("sender initialized"); }
+    std::optional<std::string> GetAttributionId() const override { return std::nullopt; }
+
+    std::vector<std::string> Calls;
+
+private:
+    engine::ILog& _forward;
+    bool _socialReady = false;
+};
+
+const char* LifeCycleName(GameCoordinatorLifeCycle c) {
+    static const char* const names[] = {"Idle", "LevelStarted", "LevelEnd", "LevelPaused"};
+    return names[static_cast<int>(c)];
+}
+
+// A coordinator whose every step lands in one journal: the SDKs, the platform log and the
+// template logger (all tags shown) write into it, and so do its subscribers.
+class CoordinatorOrderTest : public CoordinatorTest {
+protected:
+    void SetUp() override {
+        auto& p = world.GetPlatform();
+        p.Log = &journal;
+        p.Analytics = &journal;
+        p.Social = &journal;
+        p.Attribution = &journal;
+        KOZ::PrototypeTemplate::Logger::SetPlatformLog(&journal);
+        KOZ::PrototypeTemplate::LoggerPrefs::LogTagsToDisplay.clear();
+        coordinator.OnStatusChanged().Add([this](GameCoordinatorInitializationStatus s) {
+            journal.Calls.push_back(s == GameCoordinatorInitializationStatus::Loading ? "Loading"
+                                    : s == GameCoordinatorInitializationStatus::Ready ? "Ready"
+                                                                                      : "Idle");
+        });
+        coordinator.OnGameLifeCycleChanged().Add([this](GameCoordinatorLifeCycle c) {
+            journal.Calls.push_back(std::string("life cycle ") + LifeCycleName(c));
+            levelTimeAtLifeCycle.push_back(coordinator.TimeManager()->LevelTime());
+        });
+    }
+    void TearDown() override { KOZ::PrototypeTemplate::Logger::ResetForTests(); }
+
+    void InitOn(KOZ::Kit::BaseKit::RuntimeType runtime) {
+        device.Runtime = runtime;
+        auto& market =
+            world.GetScene().CreateGameObject("market").AddComponent<MarketDistributionBehaviour>();
+        market.Init(device);
+        coordinator.Init(
+            EventKitConfig::GetPrototypeConfig(*host, device, market, "quorvane", "7302615940"));
+    }
+
+    std::string EventValue(std::size_t index) {
+        auto* sender = dynamic_cast<KOZ::Kit::EventKit::EventSender*>(coordinator.EventSender());
+        return ValueOf(sender->PendingEvents().at(index));
+    }
+
+    std::string TrackerFile() {
+        return engine::files::ReadAll(world.DataPath() / "protoTimeManager_data.data")
+            .value_or("<missing>");
+    }
+
+    CallJournal journal{world.CapturedLog()};
+    testsupport::FakeDeviceManager device;
+    GameCoordinatorImpl coordinator;
+    std::vector<float> levelTimeAtLifeCycle;
+};
+
+TEST_F(CoordinatorOrderTest, StartUpStepsRunInTheirOrderBetweenLoadingAndReady) {
+    using KOZ::Kit::BaseKit::RuntimeType;
+    using KOZ::Kit::BaseKit::MarketDistributions::StoreDistribution;
+    struct Case {
+        RuntimeType Runtime;
+        StoreDistribution Store;
+        bool TrackingTransparency;
+    };
+    for (const Case c : {Case{RuntimeType::Ios, StoreDistribution::Apple, true},
+                         Case{RuntimeType::Android, StoreDistribution::Google, false}}) {
+        SCOPED_TRACE(c.TrackingTransparency ? "iOS" : "Android");
+        journal.Calls.clear();
+        // Saved totals, so that opening the tracker's store shows in the journal.
+        engine::files::WriteAtomically(world.DataPath() / "protoTimeManager_data.data",
+                                       R"({"total_app_time":1.5,"total_played_time":0.5})");
+        GameCoordinatorImpl fresh;
+        std::vector<std::string>& calls = journal.Calls;
+        std::vector<std::size_t> eventsAtReady;
+        fresh.OnStatusChanged().Add([&](GameCoordinatorInitializationStatus s) {
+            calls.push_back(s == GameCoordinatorInitializationStatus::Loading ? "Loading"
+                                                                              : "Ready");
+            auto* sender = dynamic_cast<KOZ::Kit::EventKit::EventSender*>(fresh.EventSender());
+            eventsAtReady.push_back(sender != nullptr ? sender->PendingEvents().size() : 0u);
+        });
+        device.Runtime = c.Runtime;
+        auto& market =
+            world.GetScene().CreateGameObject("market").AddComponent<MarketDistributionBehaviour>(
+                c.Store);
+        market.Init(device);
+        fresh.Init(
+            EventKitConfig::GetPrototypeConfig(*host, device, market, "quorvane", "7302615940"));
+
+        std::vector<std::string> expected = {"Loading",         "social init",
+                                             "analytics init",  "tracker opened",
+                                             "session started", "sender initialized"};
+        if (c.TrackingTransparency)
+            expected.push_back("tracking transparency");
+        expected.insert(expected.end(), {"sent application_start", "Ready"});
+        EXPECT_EQ(calls, expected);
+        // The start event is queued when Ready is announced, with the totals read at start-up.
+        EXPECT_EQ(eventsAtReady, (std::vector<std::size_t>{0u, 1u}));
+        auto* sender = dynamic_cast<KOZ::Kit::EventKit::EventSender*>(fresh.EventSender());
+        EXPECT_EQ(ValueOf(sender->PendingEvents().at(0)),
+                  R"({"app_key":"quorvane","total_app_time":1.5,"total_played_time":0.5})");
+    }
+}
+
+TEST_F(CoordinatorOrderTest, EachLevelStepChangesTheLifeCycleThenTheClockThenReports) {
+    InitOn(KOZ::Kit::BaseKit::RuntimeType::Android);
+    coordinator.StartLevel(2);
+    world.StepFor(0.5f, 0.125f);
+    coordinator.EndLevel(GameReport(2, 0.0f, GameResultState::Lose));
+    journal.Calls.clear();
+    levelTimeAtLifeCycle.clear();
+
+    coordinator.StartLevel(3);
+    world.StepFor(0.5f, 0.125f);
+    coordinator.PauseLevel();
+    const std::string savedAtPause = TrackerFile();
+    world.StepFor(0.25f, 0.125f);  // the level clock is off
+    coordinator.ResumeLevel();
+    world.StepFor(0.25f, 0.125f);
+    coordinator.EndLevel(GameReport(3, 0.0f, GameResultState::Win));
+
+    EXPECT_EQ(journal.Calls, (std::vector<std::string>{
+                                 "life cycle LevelStarted", "tracker saved", "sent start_level",
+                                 "progression Start Level_00003",
+                                 // pause
+                                 "life cycle LevelPaused", "tracker saved", "logged pause_level",
+                                 // resume: no save
+                                 "life cycle LevelStarted", "logged resume_level",
+                                 // end
+                                 "life cycle LevelEnd", "tracker saved", "sent end_level",
+                                 "progression Complete Level_00003"}));
+    // Subscribers run before the clock changes: the start still sees the last level's time.
+    EXPECT_EQ(levelTimeAtLifeCycle, (std::vector<float>{0.5f, 0.5f, 0.5f, 0.75f}));
+    EXPECT_EQ(savedAtPause, R"({"total_app_time":1.0,"total_played_time":1.0})");
+    EXPECT_EQ(TrackerFile(), R"({"total_app_time":1.5,"total_played_time":1.25})");
+    // Events: application start, start 2, end 2, start 3, end 3. The end carries the time of
+    // the finished level, counted until it stopped.
+    EXPECT_EQ(EventValue(3),
+              R"({"app_key":"quorvane","levelId":3,"total_app_time":0.5,"total_played_time":0.5})");
+    EXPECT_EQ(
+        EventValue(4),
+        R"({"app_key":"quorvane","levelId":3,"win":true,"total_app_time":1.5,"total_played_time":1.25,"level_time":0.75})");
 }
 
 TEST(ProgressionNameTest, IdHasAtLeastFiveDigitsBesidesItsSign) {

@@ -40,23 +40,36 @@ TEST_F(ProtoTimeManagerTest, FirstLaunchStartsAtZeroAndWritesNothingUntilALevelE
     EXPECT_FALSE(std::filesystem::exists(world.DataPath() / "protoTimeManager_data.data"));
 }
 
-TEST_F(ProtoTimeManagerTest, PauseAndResumeCountOnlyTheLevelClockWhileOn) {
+TEST_F(ProtoTimeManagerTest, PauseAndResumeCountOnlyTheLevelClockWhileOnAndSaveOnStartStopPause) {
     ProtoTimeManagerImpl tracker(&host);
     tracker.StartTrackingAppTime();
-    tracker.StartTrackingLevelTime();
-    world.StepFor(10.0f, 0.5f);
-    tracker.PauseTrackingLevelTime();
-    world.StepFor(5.0f, 0.5f);
-    tracker.ResumeTrackingLevelTime();
-    world.StepFor(10.0f, 0.5f);
-    tracker.StopTrackingLevelTime();
-    world.StepFor(2.0f, 0.5f);
-
-    EXPECT_FLOAT_EQ(tracker.LevelTime(), 20.0f);
+    // Each step runs, then the clocks and the file are read; resume does not save.
+    struct Step {
+        const char* What;
+        void (ProtoTimeManagerImpl::*Call)();
+        float SecondsAfter;
+        float LevelTime;
+        const char* File;
+    };
+    const Step steps[] = {
+        {"start", &ProtoTimeManagerImpl::StartTrackingLevelTime, 10.0f, 10.0f,
+         R"({"total_app_time":0.0,"total_played_time":0.0})"},
+        {"pause", &ProtoTimeManagerImpl::PauseTrackingLevelTime, 5.0f, 10.0f,
+         R"({"total_app_time":10.0,"total_played_time":10.0})"},
+        {"resume", &ProtoTimeManagerImpl::ResumeTrackingLevelTime, 10.0f, 20.0f,
+         R"({"total_app_time":10.0,"total_played_time":10.0})"},
+        {"stop", &ProtoTimeManagerImpl::StopTrackingLevelTime, 2.0f, 20.0f,
+         R"({"total_app_time":25.0,"total_played_time":20.0})"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        (tracker.*step.Call)();
+        EXPECT_EQ(SavedFile(), step.File);
+        world.StepFor(step.SecondsAfter, 0.5f);
+        EXPECT_FLOAT_EQ(tracker.LevelTime(), step.LevelTime);
+    }
     EXPECT_FLOAT_EQ(tracker.TotalPlayedTime(), 20.0f);
     EXPECT_FLOAT_EQ(tracker.TotalAppTime(), 27.0f);
-    // The stop saved the totals as they were then.
-    EXPECT_EQ(SavedFile(), R"({"total_app_time":25.0,"total_played_time":20.0})");
 }
 
 TEST_F(ProtoTimeManagerTest, TotalsSurviveARestartAndLevelStartResetsOnlyTheLevelTime) {
