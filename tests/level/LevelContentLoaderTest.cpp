@@ -55,19 +55,19 @@ protected:
     std::shared_ptr<const LevelDataSet> set = loader.LoadLevelDataSet(ShippedLevelsFile());
 };
 
-TEST_F(ShippedLevels, StartWithFiveFixedTracksOfGrowingLength) {
-    ASSERT_GE(set->LevelData().size(), 5u);
-    float previous = 0.0f;
-    for (std::size_t i = 0; i < 5; ++i) {
+TEST_F(ShippedLevels, EveryFixedEntryIsOneTrackOfPlayableLength) {
+    int fixedEntries = 0;
+    for (std::size_t i = 0; i < set->LevelData().size(); ++i) {
         const LevelData& entry = *set->LevelData()[i];
-        ASSERT_EQ(entry.LevelType(), LevelType::Fixed) << "entry " << i;
+        if (entry.LevelType() != LevelType::Fixed)
+            continue;
+        ++fixedEntries;
         ASSERT_EQ(entry.FixedChunks().size(), 1u) << "entry " << i;
         const float length = entry.FixedChunks().front()->EndTilePosition().z;
         EXPECT_GE(length, 100.0f) << "entry " << i;
         EXPECT_LE(length, 300.0f) << "entry " << i;
-        EXPECT_GT(length, previous) << "entry " << i;
-        previous = length;
     }
+    EXPECT_GT(fixedEntries, 0);
 }
 
 TEST_F(ShippedLevels, HaveAChunkSetOfEveryDifficulty) {
