@@ -13,7 +13,7 @@ public:
     /// Raised at the end of every level load.
     using LoadLevelEvent = engine::Event<>;
 
-    /// Raised at the end of every level load; nothing in the game listens.
+    /// Raised at the end of every level load; the headless run report listens (level_loaded).
     LoadLevelEvent OnLoadLevel;
 
     /// Once, on the coordinator's Ready: the data store, the interface, the character and the
