@@ -64,7 +64,7 @@ TEST(TweakableDataTest, ABadFileIsRefusedWithItsFileAndPlace) {
         // Finite as a double, infinite as the float the game keeps.
         {R"({"playerSpeedLeft": 1e39})", "t.json:1:21: playerSpeedLeft: number out of range"},
         {R"({"playerLeftPos": -1e39})", "t.json:1:19: playerLeftPos: number out of range"},
-        {R"({"playerSpeedLeft": 1e400})", "t.json:1:21: number out of range"},
+        {R"({"playerSpeedLeft": 1e400})", "t.json:1:21: playerSpeedLeft: number out of range"},
         {"{\n  \"playerLife\": 3,\n  \"playerLife2\": 1\n}",
          "t.json:3:18: playerLife2: unknown field"},
         {R"([1, 2])", "t.json:1:1: expected an object"},

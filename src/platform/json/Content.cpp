@@ -13,26 +13,43 @@ namespace engine::content {
 
 namespace {
 
-// Builds the document as the DOM parser does, but keeps the byte at which parsing failed, so
-// the message can give a position instead of the parser's own text (which quotes the input).
+// Builds the document as the DOM parser does, but keeps the byte at which parsing failed and
+// the field being read there, so the message can say where instead of quoting the parser's
+// own text (which quotes the input).
 class PositionedParser {
 public:
     explicit PositionedParser(Json& result) : _dom(result, false) {}
 
-    bool null() { return _dom.null(); }
-    bool boolean(bool v) { return _dom.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return _dom.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return _dom.number_unsigned(v); }
+    bool null() { return Done(_dom.null()); }
+    bool boolean(bool v) { return Done(_dom.boolean(v)); }
+    bool number_integer(Json::number_integer_t v) { return Done(_dom.number_integer(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Done(_dom.number_unsigned(v)); }
     bool number_float(Json::number_float_t v, const Json::string_t& s) {
-        return _dom.number_float(v, s);
+        return Done(_dom.number_float(v, s));
     }
-    bool string(Json::string_t& v) { return _dom.string(v); }
-    bool binary(Json::binary_t& v) { return _dom.binary(v); }
-    bool start_object(std::size_t n) { return _dom.start_object(n); }
-    bool key(Json::string_t& v) { return _dom.key(v); }
-    bool end_object() { return _dom.end_object(); }
-    bool start_array(std::size_t n) { return _dom.start_array(n); }
-    bool end_array() { return _dom.end_array(); }
+    bool string(Json::string_t& v) { return Done(_dom.string(v)); }
+    bool binary(Json::binary_t& v) { return Done(_dom.binary(v)); }
+    bool start_object(std::size_t n) {
+        _path.push_back({false, {}, 0, false});
+        return _dom.start_object(n);
+    }
+    bool key(Json::string_t& v) {
+        _path.back().Key = v;
+        _path.back().InValue = true;
+        return _dom.key(v);
+    }
+    bool end_object() {
+        _path.pop_back();
+        return Done(_dom.end_object());
+    }
+    bool start_array(std::size_t n) {
+        _path.push_back({true, {}, 0, true});
+        return _dom.start_array(n);
+    }
+    bool end_array() {
+        _path.pop_back();
+        return Done(_dom.end_array());
+    }
     bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& error) {
         // 406: a number beyond the range of a double; the position is past its last digit.
@@ -44,9 +61,41 @@ public:
 
     std::size_t Byte() const { return _byte; }
     bool Overflow() const { return _overflow; }
+    /// The field being read where parsing stopped, e.g. levels[2].name.
+    std::string Place() const {
+        std::string place;
+        for (const Level& level : _path) {
+            if (!level.InValue)
+                break;
+            if (level.Array)
+                place += "[" + std::to_string(level.Index) + "]";
+            else
+                place += (place.empty() ? "" : ".") + level.Key;
+        }
+        return place;
+    }
 
 private:
+    struct Level {
+        bool Array;
+        std::string Key;
+        std::size_t Index;
+        bool InValue;  ///< a member's key has been read, or always for an array
+    };
+
+    // A value ended: the array moves to its next element, the object waits for a key.
+    bool Done(bool ok) {
+        if (!_path.empty()) {
+            if (_path.back().Array)
+                ++_path.back().Index;
+            else
+                _path.back().InValue = false;
+        }
+        return ok;
+    }
+
     nlohmann::detail::json_sax_dom_parser<Json> _dom;
+    std::vector<Level> _path;
     std::size_t _byte = 0;
     bool _overflow = false;
 };
@@ -259,7 +308,8 @@ Json ParseText(std::string_view text, const std::string& file) {
     Json result;
     PositionedParser parser(result);
     if (!Json::sax_parse(text.begin(), text.end(), &parser)) {
-        throw ContentError(file, "", parser.Overflow() ? "number out of range" : "not valid JSON",
+        throw ContentError(file, parser.Place(),
+                           parser.Overflow() ? "number out of range" : "not valid JSON",
                            LineColumn(text, parser.Byte()));
     }
     return result;

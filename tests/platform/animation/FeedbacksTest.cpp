@@ -138,7 +138,8 @@ struct BadFile {
 };
 
 const BadFile kBadFiles[] = {
-    {"not json", R"({"name": "X", "effects": [)", "", ":1:27: not valid JSON"},
+    {"not json", R"({"name": "X", "effects": [)", "effects[0]",
+     ":1:27: effects[0]: not valid JSON"},
     {"no effects", R"({"name": "X"})", "effects", "missing"},
     {"unknown type", R"({"name": "X", "effects": [{"type": "explode"}]})", "effects[0].type",
      "unknown effect type (known:"},

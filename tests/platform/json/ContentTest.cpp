@@ -57,11 +57,13 @@ TEST(ContentParseTest, SyntaxErrorsGiveThePlaceAndQuoteNothing) {
         std::string Message;
     };
     const std::vector<Case> cases = {
-        {"{\"a\": 1,\n \"b\": tru}", "f.json:2:10: not valid JSON"},
-        {"{\"key\": \"SECRET", "f.json:1:16: not valid JSON"},
-        {"{\"key\": \"SECRET\xff\"}", "f.json:1:16: not valid JSON"},
-        {"[1, 2, 1e400]", "f.json:1:8: number out of range"},
+        {"{\"a\": 1,\n \"b\": tru}", "f.json:2:10: b: not valid JSON"},
+        {"{\"key\": \"SECRET", "f.json:1:16: key: not valid JSON"},
+        {"{\"key\": \"SECRET\xff\"}", "f.json:1:16: key: not valid JSON"},
+        {"[1, 2, 1e400]", "f.json:1:8: [2]: number out of range"},
         {"", "f.json:1:1: not valid JSON"},
+        {"{\"a\": 1, bad}", "f.json:1:10: not valid JSON"},
+        {"{\"levels\": [{\"chunks\": [1, }]}", "f.json:1:28: levels[0].chunks[1]: not valid JSON"},
     };
     for (const Case& c : cases) {
         try {
