@@ -67,6 +67,14 @@ struct HeadlessRunner::State {
     };
 
     explicit State(HeadlessRunConfig c) : Config(std::move(c)), Report(Config.Report) {}
+    // First thing, before the services go: nothing may report to a runner being taken apart,
+    // and a start that threw leaves no listener behind either.
+    ~State() {
+        if (FailureToken)
+            KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Remove(*FailureToken);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     engine::World& World() { return Services->GetWorld(); }
     double Now() { return World().GetTime().timeAsDouble(); }
@@ -250,11 +258,8 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
 
 HeadlessRunner::~HeadlessRunner() {
     KOZ::PrototypeTemplate::InputWrapper::SetWorld(nullptr);
-    const std::optional<engine::EventToken> token = _state->FailureToken;
     // The scene's last lines still reach the run's log; the services' log outlives their world.
     _state.reset();
-    if (token)
-        KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Remove(*token);
     KOZ::PrototypeTemplate::Logger::SetPlatformLog(nullptr);
 }
 

@@ -30,6 +30,7 @@
 #include "player/PlayerController.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "template/DataManagerImpl.h"
 #include "template/TemplateGraph.h"
 #include "ui/IWindow.h"
 #include "ui/UIManager.h"
@@ -333,6 +334,13 @@ TEST_F(GameSceneTest, AStartUpThatNeverLoadsALevelIsAnError) {
     config.Log = &log;
     EXPECT_THROW(HeadlessRunner{std::move(config)}, GameStartError);
     EXPECT_TRUE(log.Contains("Impossible runTime type", engine::LogType::Error));
+
+    // The runner that never started listens to no store any more (the sanitizer build would
+    // see it reached through a freed runner).
+    std::filesystem::create_directories(tmp / "later" / "other.data");
+    engine::CapturingLog storeLog;
+    KOZ::PrototypeTemplate::DataManagerImpl unreadable("other", tmp / "later", &storeLog);
+    EXPECT_TRUE(storeLog.Contains("other.data not read", engine::LogType::Error));
 }
 
 // The game store's file taken away after the start (a folder in its place): every save after
