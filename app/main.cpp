@@ -31,8 +31,9 @@ void RequestStop(int) {
     g_stopRequested = 1;
 }
 
+// One line, valid UTF-8 and short, whatever a message picked up from the command line or a file.
 int Fail(int code, const std::string& line) {
-    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    std::fprintf(stderr, "quorvane: %s\n", engine::content::Excerpt(line, 240).c_str());
     return code;
 }
 
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     if (reportToFile) {
         const std::string problem = ReportProblem(*options.Report);
         if (!problem.empty())
-            return Fail(ExitBadInput, "--report: " + engine::content::Excerpt(problem, 200));
+            return Fail(ExitBadInput, "--report: " + problem);
     }
     DeferredFileBuffer reportBuffer;
     std::ostream reportFile(&reportBuffer);

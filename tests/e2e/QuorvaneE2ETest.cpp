@@ -254,6 +254,8 @@ TEST(QuorvaneE2ETest, BadInputGetsOneShortLineNamingItExitCodeTwoAndWritesNothin
         {{"--assets", assetsWith("big-tuning", "tuning.json", R"({"playerSpeedLeft": 1e39})")},
          {"tuning.json:1:21", "playerSpeedLeft"}},
         {{"--data-dir", (tmp / "a-file").string()}, {"--data-dir"}},
+        {{"--data-dir", (tmp / "a-file" / ("\xff" + std::string(5000, 'd'))).string()},
+         {"--data-dir"}},
         {{"--report", (tmp / "no-folder" / "r.jsonl").string()}, {"--report"}},
     };
     const std::string before = "a report kept from an earlier run\n";

@@ -163,8 +163,10 @@ TEST_F(DeploymentSettingsTest, DamagedFilesGetAShortValidLineThatQuotesNothingRe
         std::string Says;
     };
     const std::vector<Case> cases = {
-        {"cut inside a key", R"({"appKeyAndroid": "SECRET-key-1234)", ":1:35: appKeyAndroid: not valid JSON"},
-        {"control byte in a key", "{\"appKeyIos\": \"SECRET\x01\"}", ":1:22: appKeyIos: not valid JSON"},
+        {"cut inside a key", R"({"appKeyAndroid": "SECRET-key-1234)",
+         ":1:35: appKeyAndroid: not valid JSON"},
+        {"control byte in a key", "{\"appKeyIos\": \"SECRET\x01\"}",
+         ":1:22: appKeyIos: not valid JSON"},
         {"not UTF-8 in a key", "{\"xAppId\": \"SECRET\xff\xfe\"}", ":1:19: xAppId: not valid JSON"},
         {"number overflow", R"({"sdkInt":1e400})", ":1:11: sdkInt: number out of range"},
         {"huge field name", "{\"" + std::string(1 << 20, 'A') + "\": 1}", ": unknown field"},
