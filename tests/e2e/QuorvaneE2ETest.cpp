@@ -248,6 +248,7 @@ TEST(QuorvaneE2ETest, BadInputGetsOneShortLineNamingItExitCodeTwoAndWritesNothin
                               "{\"sessionUrlDev\": \"http://" + std::string(1 << 20, 'h') + "\"}")},
          {"long-url.json:1:19", "sessionUrlDev"}},
         {{"--settings", (tmp / "settings-folder.json").string()}, {"settings-folder.json"}},
+        {{"--assets", (tmp / "no-assets").string()}, {"no-assets/tuning.json"}},
         {{"--assets", assetsWith("cut-levels", "levels/levels.json", "{")}, {"levels.json:1:2"}},
         {{"--assets", assetsWith("folder-levels", "levels/levels.json", "")},
          {"levels.json", "folder"}},
