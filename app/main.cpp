@@ -1,11 +1,15 @@
 // quorvane: plays the game. Without a window for now: the headless runner steps the game loop,
 // fed by an input script or the autoplay bot, reports what happened and prints a summary.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -27,9 +31,71 @@ void RequestStop(int) {
     g_stopRequested = 1;
 }
 
+// One line, valid UTF-8 and short, whatever a message picked up from the command line or a file.
 int Fail(int code, const std::string& line) {
-    std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+    std::fprintf(stderr, "quorvane: %s\n", engine::content::Excerpt(line, 240).c_str());
     return code;
+}
+
+// Keeps the report's lines in memory until the start has been accepted, then writes them and
+// everything after to the file: a refused start leaves an existing report as it was.
+class DeferredFileBuffer final : public std::streambuf {
+public:
+    bool Open(const std::string& path) {
+        _file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!_file)
+            return false;
+        _open = true;
+        _file.write(_pending.data(), static_cast<std::streamsize>(_pending.size()));
+        _pending.clear();
+        return static_cast<bool>(_file);
+    }
+    bool Close() {
+        if (!_open)
+            return true;
+        _file.close();
+        return static_cast<bool>(_file);
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (!_open) {
+            _pending.append(s, static_cast<std::size_t>(n));
+            return n;
+        }
+        _file.write(s, n);
+        return _file ? n : 0;
+    }
+    int sync() override {
+        if (_open)
+            _file.flush();
+        return !_open || _file ? 0 : -1;
+    }
+
+private:
+    std::ofstream _file;
+    std::string _pending;
+    bool _open = false;
+};
+
+// Why the report cannot go to `path`, checked without creating or emptying it; empty if it can.
+std::string ReportProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return "'" + path.string() + "' is a folder";
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, ec))
+        return "no folder '" + folder.string() + "'";
+    const bool exists = std::filesystem::exists(path, ec);
+    if (::access((exists ? path : folder).c_str(), W_OK) != 0)
+        return "cannot write '" + path.string() + "'";
+    return {};
 }
 
 }  // namespace
@@ -51,13 +117,15 @@ int main(int argc, char** argv) {
     }
 
     const bool reportToStdout = options.Report && *options.Report == "-";
-    std::ofstream reportFile;
-    if (options.Report && !reportToStdout) {
-        reportFile.open(*options.Report, std::ios::out | std::ios::trunc);
-        if (!reportFile)
-            return Fail(ExitBadInput, "--report: cannot write '" + *options.Report + "'");
+    const bool reportToFile = options.Report && !reportToStdout;
+    if (reportToFile) {
+        const std::string problem = ReportProblem(*options.Report);
+        if (!problem.empty())
+            return Fail(ExitBadInput, "--report: " + problem);
     }
-    std::ostream* report = reportToStdout ? &std::cout : options.Report ? &reportFile : nullptr;
+    DeferredFileBuffer reportBuffer;
+    std::ostream reportFile(&reportBuffer);
+    std::ostream* report = reportToStdout ? &std::cout : reportToFile ? &reportFile : nullptr;
 
     HeadlessRunConfig config;
     config.Options = options;
@@ -70,15 +138,16 @@ int main(int argc, char** argv) {
 
     try {
         HeadlessRunner runner(std::move(config));
+        // The start is accepted: from here on the report file is written.
+        if (reportToFile && !reportBuffer.Open(*options.Report))
+            return Fail(ExitFailed, "--report: cannot write '" + *options.Report + "'");
         const HeadlessRunSummary summary = runner.Run();
         // The report owns standard output when it goes there.
         std::fputs(HeadlessRunner::Describe(summary).c_str(), reportToStdout ? stderr : stdout);
-        if (reportFile.is_open()) {
-            reportFile.close();
-            if (!reportFile)
-                return Fail(ExitFailed, "--report: writing '" + *options.Report + "' failed");
-        }
-        return ExitDone;
+        if (!reportBuffer.Close())
+            return Fail(ExitFailed, "--report: writing '" + *options.Report + "' failed");
+        // The run went on, but what a failed file held or should have held is lost.
+        return summary.FileFailures > 0 ? ExitFailed : ExitDone;
     } catch (const engine::content::ContentError& e) {
         return Fail(ExitBadInput, e.what());
     } catch (const engine::SettingsError& e) {

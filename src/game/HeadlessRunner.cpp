@@ -24,6 +24,7 @@
 #include "player/PlayerController.h"
 #include "template/DataManagerImpl.h"
 #include "template/InputWrapper.h"
+#include "template/LevelImpl.h"
 #include "template/Logger.h"
 #include "ui/ButtonUI.h"
 #include "ui/GameInterfaceBuilder.h"
@@ -55,13 +56,6 @@ engine::DesktopServicesOptions ServicesOptions(const HeadlessRunConfig& config) 
     return s;
 }
 
-long FrameBudget(const RunOptions& o) {
-    if (o.Frames)
-        return *o.Frames;
-    const double seconds = o.Seconds.value_or(60.0);
-    return std::max(1L, static_cast<long>(std::ceil(seconds / o.Dt - 1e-6)));
-}
-
 }  // namespace
 
 struct HeadlessRunner::State {
@@ -73,6 +67,14 @@ struct HeadlessRunner::State {
     };
 
     explicit State(HeadlessRunConfig c) : Config(std::move(c)), Report(Config.Report) {}
+    // First thing, before the services go: nothing may report to a runner being taken apart,
+    // and a start that threw leaves no listener behind either.
+    ~State() {
+        if (FailureToken)
+            KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Remove(*FailureToken);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     engine::World& World() { return Services->GetWorld(); }
     double Now() { return World().GetTime().timeAsDouble(); }
@@ -82,6 +84,7 @@ struct HeadlessRunner::State {
     }
 
     void OnComposed(const GameSceneParts& parts);
+    void OnFileFailure(const KOZ::PrototypeTemplate::DataFileFailure& failure);
     void OnLevelLoaded();
     void OnEndWindow(IWindow& window, EndWindow& end, bool win);
     void PressDueButtons();
@@ -105,7 +108,15 @@ struct HeadlessRunner::State {
     int LevelLoads = 0;
     bool Ran = false;
     HeadlessRunSummary Summary;
+    std::optional<engine::EventToken> FailureToken;
 };
+
+void HeadlessRunner::State::OnFileFailure(const KOZ::PrototypeTemplate::DataFileFailure& failure) {
+    const std::string file = std::filesystem::path(failure.Path).filename().string();
+    if (Summary.FileFailures++ == 0)
+        Summary.FirstFileFailure = file + ": " + failure.What;
+    Write("file_failed", {{"file", file}, {"what", failure.What}});
+}
 
 void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
     Level = engine::Ref<LevelManager>(*parts.Level);
@@ -226,8 +237,18 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
 
     s.Services = std::make_unique<engine::DesktopServices>(ServicesOptions(s.Config));
     s.Summary.Seed = s.Services->Seed();
+    s.FailureToken = KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Add(
+        [&s](const KOZ::PrototypeTemplate::DataFileFailure& f) { s.OnFileFailure(f); });
     KOZ::PrototypeTemplate::Logger::SetPlatformLog(&s.Services->Log());
     KOZ::PrototypeTemplate::InputWrapper::SetWorld(&s.World());
+
+    if (const auto level = s.Config.Options.StartLevel) {
+        // Written as the game writes it, beside whatever else the store holds.
+        KOZ::PrototypeTemplate::DataManagerImpl store(GameManager::GameDataName,
+                                                      s.Services->DataPath(), &s.Services->Log());
+        store.SetData(KOZ::PrototypeTemplate::LevelImpl(LevelManager::LevelName).DataKey(), *level);
+        store.SaveData();
+    }
 
     s.World().LoadScene(GameScene::Definition(
         s.Content, [&s](const GameSceneParts& parts) { s.OnComposed(parts); }));
@@ -254,7 +275,7 @@ HeadlessRunSummary HeadlessRunner::Run() {
 
     const RunOptions& o = s.Config.Options;
     const float dt = static_cast<float>(o.Dt);
-    const long frames = FrameBudget(o);
+    const long frames = o.FrameBudget();
     engine::World& world = s.World();
     engine::ScriptedInputSource& input = s.Services->Input();
 
@@ -287,15 +308,20 @@ HeadlessRunSummary HeadlessRunner::Run() {
     if (LevelManager* level = s.Level.Get())
         s.Summary.Level = level->LevelId();
 
-    s.Write("summary", {{"levels_won", s.Summary.LevelsWon},
-                        {"levels_lost", s.Summary.LevelsLost},
-                        {"level", s.Summary.Level},
-                        {"saves", s.Summary.Saves},
-                        {"frames", s.Summary.Frames},
-                        {"game_seconds", RunReport::Seconds(s.Summary.GameSeconds)},
-                        {"seed", s.Summary.Seed},
-                        {"interrupted", s.Summary.Interrupted},
-                        {"wall_seconds", s.Summary.WallSeconds}});
+    std::vector<RunReport::Field> summary = {
+        {"levels_won", s.Summary.LevelsWon},
+        {"levels_lost", s.Summary.LevelsLost},
+        {"level", s.Summary.Level},
+        {"saves", s.Summary.Saves},
+        {"frames", s.Summary.Frames},
+        {"game_seconds", RunReport::Seconds(s.Summary.GameSeconds)},
+        {"seed", s.Summary.Seed},
+        {"interrupted", s.Summary.Interrupted},
+        {"wall_seconds", s.Summary.WallSeconds},
+        {"file_failures", s.Summary.FileFailures}};
+    if (s.Summary.FileFailures > 0)
+        summary.emplace_back("first_file_failure", s.Summary.FirstFileFailure);
+    s.Report.Write(s.Now(), s.Frame(), "summary", summary);
     if (s.Held)
         input.ReleasePrimary();
     s.Summary.Shutdown = s.Services->Shutdown();
@@ -312,6 +338,11 @@ std::string HeadlessRunner::Describe(const HeadlessRunSummary& summary) {
                   summary.LevelsLost, summary.Level, summary.Level + 1, summary.Saves);
     std::string text = summary.Interrupted ? "Stopped early.\n" : "";
     text += line;
+    if (summary.FileFailures > 0) {
+        text += "Saved files that failed to be read or written: " +
+                std::to_string(summary.FileFailures) + "; the first: " + summary.FirstFileFailure +
+                "\n";
+    }
     if (summary.Shutdown.RequestsLeftInFlight > 0) {
         text += std::to_string(summary.Shutdown.RequestsLeftInFlight) +
                 " network requests were still running at exit.\n";

@@ -43,6 +43,11 @@ struct HeadlessRunSummary {
     std::uint32_t Seed = 0;
     /// The run ended before its frames were done (StopRequested).
     bool Interrupted = false;
+    /// Saved files that could not be read at the start or written during the run; the run
+    /// went on, but what they held or should have held is lost (the exit code says so).
+    int FileFailures = 0;
+    /// The first of them: the file's name and what failed.
+    std::string FirstFileFailure;
     engine::ShutdownReport Shutdown;
 };
 
@@ -58,10 +63,10 @@ public:
     static constexpr float HoldX = 540.0f;
     static constexpr float HoldY = 400.0f;
 
-    /// Reads the content, builds the services and loads the game scene, whose start-up loads
-    /// the first level. Throws engine::content::ContentError, engine::SettingsError or
-    /// engine::DataFolderError (each naming the file or option; nothing is written for a bad
-    /// content or settings file), and GameStartError when no level loaded.
+    /// Reads the content, builds the services, stores the --start-level, and loads the game
+    /// scene, whose start-up loads the first level. Throws engine::content::ContentError,
+    /// engine::SettingsError or engine::DataFolderError (each naming the file or option; nothing is
+    /// written for a bad content or settings file), and GameStartError when no level loaded.
     explicit HeadlessRunner(HeadlessRunConfig config);
     ~HeadlessRunner();
     HeadlessRunner(const HeadlessRunner&) = delete;

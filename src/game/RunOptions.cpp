@@ -1,10 +1,18 @@
 #include "game/RunOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/json/Content.h"
+
 namespace {
+
+// What the command line gave, fit for the one error line.
+std::string Shown(const std::string& text) {
+    return engine::content::Excerpt(text);
+}
 
 double ParseNumber(const std::string& option, const std::string& text, bool positive) {
     char* end = nullptr;
@@ -12,7 +20,7 @@ double ParseNumber(const std::string& option, const std::string& text, bool posi
     if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) ||
         (positive ? v <= 0.0 : v < 0.0)) {
         throw RunOptionsError(option + ": expected a " + (positive ? "positive" : "non-negative") +
-                              " number, got '" + text + "'");
+                              " number, got '" + Shown(text) + "'");
     }
     return v;
 }
@@ -22,7 +30,7 @@ long ParseCount(const std::string& option, const std::string& text, long min) {
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v < min) {
         throw RunOptionsError(option + ": expected a whole number of at least " +
-                              std::to_string(min) + ", got '" + text + "'");
+                              std::to_string(min) + ", got '" + Shown(text) + "'");
     }
     return v;
 }
@@ -38,13 +46,14 @@ std::vector<HoldInterval> ParseHoldIntervals(const std::string& text) {
             text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         const std::size_t dash = part.find('-');
         if (dash == std::string::npos || dash == 0) {
-            throw RunOptionsError("--input: expected spans like 1.0-2.5,4-6, got '" + part + "'");
+            throw RunOptionsError("--input: expected spans like 1.0-2.5,4-6, got '" + Shown(part) +
+                                  "'");
         }
         HoldInterval span;
         span.Start = ParseNumber("--input", part.substr(0, dash), false);
         span.End = ParseNumber("--input", part.substr(dash + 1), false);
         if (span.End <= span.Start) {
-            throw RunOptionsError("--input: span '" + part + "' ends before it starts");
+            throw RunOptionsError("--input: span '" + Shown(part) + "' ends before it starts");
         }
         spans.push_back(span);
         if (comma == std::string::npos)
@@ -60,7 +69,7 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
-                throw RunOptionsError(a + ": missing value");
+                throw RunOptionsError(Shown(a) + ": missing value");
             return args[++i];
         };
         if (a == "--help" || a == "-h") {
@@ -82,10 +91,14 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
             o.Dt = ParseNumber(a, value(), true);
             if (o.Dt > 1.0)
                 throw RunOptionsError("--dt: at most 1 second per frame");
+            if (o.Dt < MinDt)
+                throw RunOptionsError("--dt: at least 0.000001 seconds per frame");
         } else if (a == "--seconds") {
             o.Seconds = ParseNumber(a, value(), true);
         } else if (a == "--frames") {
             o.Frames = ParseCount(a, value(), 1);
+            if (*o.Frames > MaxFrames)
+                throw RunOptionsError("--frames: at most " + std::to_string(MaxFrames));
         } else if (a == "--input") {
             o.Input = ParseHoldIntervals(value());
         } else if (a == "--autoplay") {
@@ -99,23 +112,42 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--target") {
             const std::string& t = value();
             if (t != "android" && t != "ios") {
-                throw RunOptionsError("--target: expected android or ios, got '" + t + "'");
+                throw RunOptionsError("--target: expected android or ios, got '" + Shown(t) + "'");
             }
             o.Target = t;
         } else if (a == "--assets") {
             o.Assets = value();
         } else if (a == "--quiet") {
             o.Quiet = true;
+        } else if (a == "--start-level") {
+            const long level = ParseCount(a, value(), 0);
+            if (level > MaxStartLevel)
+                throw RunOptionsError("--start-level: at most " + std::to_string(MaxStartLevel));
+            o.StartLevel = static_cast<int>(level);
         } else {
-            throw RunOptionsError(a + ": unknown option (see --help)");
+            throw RunOptionsError(Shown(a) + ": unknown option (see --help)");
         }
     }
     if (o.Seconds && o.Frames)
         throw RunOptionsError("--frames: give either --seconds or --frames");
+    // Checked once --dt is known, whichever came first.
+    if (o.Seconds && *o.Seconds / o.Dt > static_cast<double>(MaxFrames)) {
+        throw RunOptionsError("--seconds: more than " + std::to_string(MaxFrames) +
+                              " frames of --dt; give fewer seconds or a longer --dt");
+    }
     if (o.Autoplay && !o.Input.empty()) {
         throw RunOptionsError("--input: give either --input or --autoplay");
     }
     return o;
+}
+
+long RunOptions::FrameBudget() const {
+    if (Frames)
+        return *Frames;
+    const double seconds = Seconds.value_or(60.0);
+    const double frames = std::ceil(seconds / Dt - 1e-6);
+    return std::clamp(static_cast<long>(std::min(frames, static_cast<double>(MaxFrames))), 1L,
+                      MaxFrames);
 }
 
 bool RunOptions::HeldAt(double t) const {
@@ -141,7 +173,7 @@ Options:
   --offline              behave as if the network were unreachable
   --target android|ios   device target of the emulated phone (default android)
   --seed N               seed of the shared random generator
-  --dt S                 frame time in seconds (default 1/60)
+  --dt S                 frame time in seconds, 0.000001 to 1 (default 1/60)
   --seconds S            run for S seconds of game time (default 60)
   --frames N             run for N frames instead
   --input SPANS          hold the screen during these spans of game time, e.g. 1.0-2.5,4-6
@@ -152,8 +184,11 @@ Options:
   --realtime             pace frames to the wall clock (default: as fast as possible)
   --assets DIR           folder of the authored content (default: the source tree's assets/)
   --quiet                show only warnings and errors of the log
+  --start-level N        store level N (counted from 0; shown to the player as N+1) in the
+                         game's saved data before the start, so the run begins there
   --help                 show this text
 
-Exit codes: 0 done, 1 the game failed to run, 2 bad options, settings or content.
+Exit codes: 0 done, 1 the game failed to run or a saved file could not be read or written,
+2 bad options, settings or content (nothing is written then).
 )";
 }

@@ -37,6 +37,15 @@ struct RunOptions {
     std::optional<std::string> Target;  ///< "android" or "ios"
     std::optional<std::string> Assets;  ///< folder of the authored content
     bool Quiet = false;                 ///< plain log lines are not shown
+    /// The stored level (counted from 0) to write into the game's store before the start.
+    std::optional<int> StartLevel;
+
+    /// The shortest frame step: a shorter one does not advance the game's float clock.
+    static constexpr double MinDt = 1e-6;
+    /// The most frames one run may take (the frame counter is an int).
+    static constexpr long MaxFrames = 2147483647L;
+    /// The highest --start-level; the level still counts up from there without overflowing.
+    static constexpr int MaxStartLevel = 999999999;
 
     /// Parses argv (without the program name). Throws RunOptionsError.
     static RunOptions Parse(const std::vector<std::string>& args);
@@ -44,6 +53,8 @@ struct RunOptions {
     static std::string HelpText();
     /// Whether game time `t` lies inside a scripted hold.
     bool HeldAt(double t) const;
+    /// Frames the run takes: --frames, else --seconds (default 60) in steps of --dt.
+    long FrameBudget() const;
 };
 
 /// Parses "1.0-2.5,4-6" into spans; throws RunOptionsError naming --input.

@@ -22,11 +22,6 @@ struct Member {
     int TweakableData::*Int;
 };
 
-std::string Show(double value) {
-    nlohmann::json j = value;
-    return j.dump();
-}
-
 }  // namespace
 
 // The table lives inside a member function so that it may name the private fields.
@@ -60,7 +55,7 @@ TweakableData TweakableData::FromNode(const Node& node) {
         for (const Member& m : members)
             known = known || item.key() == m.Key;
         if (!known)
-            object[item.key()].Fail("unknown member");
+            object[item.key()].Fail("unknown field");
     }
 
     TweakableData data;
@@ -71,12 +66,12 @@ TweakableData TweakableData::FromNode(const Node& node) {
         if (m.Float != nullptr) {
             const float v = value.AsFloat();
             if (m.Check == Rule::NonNegativeNumber && v < 0.0f)
-                value.Fail("must be at least 0, got " + Show(value.Value().get<double>()));
+                value.Fail("must be at least 0");
             data.*m.Float = v;
         } else {
             const int v = value.AsInt();
             if (m.Check == Rule::NonNegativeInteger && v < 0)
-                value.Fail("must be at least 0, got " + std::to_string(v));
+                value.Fail("must be at least 0");
             data.*m.Int = v;
         }
     }
@@ -84,17 +79,11 @@ TweakableData TweakableData::FromNode(const Node& node) {
 }
 
 TweakableData TweakableData::LoadFile(const std::filesystem::path& path) {
-    const nlohmann::ordered_json json = Node::ParseFile(path);
-    return FromNode(Node(json, path.string(), ""));
+    const std::string text = engine::content::ReadFile(path);
+    return Parse(text, path.string());
 }
 
 TweakableData TweakableData::Parse(std::string_view json, const std::string& file) {
-    nlohmann::ordered_json value;
-    try {
-        value = nlohmann::ordered_json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw engine::content::ContentError(file, "byte " + std::to_string(e.byte),
-                                            "not valid JSON");
-    }
-    return FromNode(Node(value, file, ""));
+    const nlohmann::ordered_json value = engine::content::ParseText(json, file);
+    return FromNode(Node(value, file, "", json));
 }

@@ -42,42 +42,18 @@ using KOZ::PrototypeTemplate::LevelType;
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Checked reading on top of the content reader.
+// Checked reading: the shared field checks, and two of the level format's own.
 
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
-void AllowOnly(const Node& object, std::initializer_list<std::string_view> keys) {
-    object.RequireObject();
-    for (const auto& [key, value] : object.Value().items()) {
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            object[key].Fail("unknown member");
-    }
-}
+using engine::content::AllowOnly;
+using engine::content::Name;
 
 std::string Text(const Node& object, const std::string& key,
                  std::optional<std::string> fallback = std::nullopt) {
-    if (!object.Has(key) && fallback)
-        return *fallback;
-    return object[key].AsString();
-}
-
-std::string Name(const Node& object, const std::string& key) {
-    const Node node = object[key];
-    std::string name = node.AsString();
-    if (name.empty())
-        node.Fail("must not be empty");
-    return name;
+    return engine::content::String(object, key, std::move(fallback));
 }
 
 glm::vec3 Vec3(const Node& object, const std::string& key, glm::vec3 fallback) {
-    if (!object.Has(key))
-        return fallback;
-    const Node node = object[key].RequireArray();
-    if (node.Size() != 3)
-        node.Fail("expected [x, y, z]");
-    return {node[0].AsFloat(), node[1].AsFloat(), node[2].AsFloat()};
+    return engine::content::Vec3(object, key, fallback);
 }
 
 glm::vec3 PositiveVec3(const Node& object, const std::string& key, glm::vec3 fallback) {
@@ -88,7 +64,7 @@ glm::vec3 PositiveVec3(const Node& object, const std::string& key, glm::vec3 fal
 }
 
 bool Flag(const Node& object, const std::string& key, bool fallback) {
-    return object.Has(key) ? object[key].AsBool() : fallback;
+    return engine::content::Bool(object, key, fallback);
 }
 
 int AtLeast(const Node& object, const std::string& key, std::optional<int> fallback, int min) {
@@ -292,7 +268,7 @@ public:
         node.RequireObject();
         for (const auto& [key, value] : node.Value().items()) {
             if (std::find(keys.begin(), keys.end(), key) == keys.end())
-                node[key].Fail("unknown member");
+                node[key].Fail("unknown field");
         }
 
         ObjectDesc object;
@@ -334,8 +310,8 @@ public:
         const float endZ = (toRoot * glm::vec4(*end, 1.0f)).z;
         if (!(endZ > startZ)) {
             node.Fail("the chunk's length must be positive: its end tile (z " +
-                      std::to_string(endZ) + ") must lie beyond its start tile (z " +
-                      std::to_string(startZ) + ")");
+                      engine::content::ShowNumber(endZ) + ") must lie beyond its start tile (z " +
+                      engine::content::ShowNumber(startZ) + ")");
         }
         return MakeTemplate(std::move(root), difficulty, *end);
     }
@@ -349,7 +325,7 @@ public:
         for (std::size_t i = 0; i < list.Size(); ++i) {
             LevelChunkTemplatePtr chunk = ParseChunk(list[i]);
             if (!byName.emplace(chunk->Name(), chunk).second)
-                list[i]["name"].Fail("the chunk name " + Quoted(chunk->Name()) + " is used twice");
+                list[i]["name"].Fail("the chunk name is used twice");
             chunks.push_back(std::move(chunk));
         }
         return chunks;
@@ -377,11 +353,11 @@ private:
             const std::string materialName = Name(node, "material");
             engine::MaterialPtr material = _materials(materialName);
             if (material == nullptr)
-                node["material"].Fail("unknown material " + Quoted(materialName));
+                node["material"].Fail("unknown material");
             const std::string meshName = Text(node, "mesh", std::string("Cube"));
             engine::MeshPtr mesh = _loader.BuiltInMesh(meshName);
             if (mesh == nullptr)
-                node["mesh"].Fail("unknown mesh " + Quoted(meshName) + " (Cube or Plane)");
+                node["mesh"].Fail("unknown mesh (Cube, Plane, Sphere, Cylinder or Capsule)");
             return MeshRendererDesc{std::move(material), std::move(mesh)};
         }
         if (type == "LevelGround") {
@@ -392,23 +368,23 @@ private:
             const ObjectDesc* target = FindPath(owner, ground.Arrows);
             const Node place = node.Has("arrows") ? node["arrows"] : node;
             if (target == nullptr)
-                place.Fail("no object " + Quoted(ground.Arrows) + " below " + Quoted(owner.Name));
+                place.Fail("no such object below this one");
             if (!target->HasComponent<MeshRendererDesc>())
-                place.Fail("the arrow strip " + Quoted(target->Name) + " has no MeshRenderer");
+                place.Fail("the arrow strip has no MeshRenderer");
             return ground;
         }
         if (type == "LevelStartTile" || type == "LevelEndTile") {
             AllowOnly(node, {"type", "point"});
             std::string point = Text(node, "point", std::string());
             if (FindPath(owner, point) == nullptr)
-                node["point"].Fail("no object " + Quoted(point) + " below " + Quoted(owner.Name));
+                node["point"].Fail("no such object below this one");
             if (type == "LevelStartTile")
                 return StartTileDesc{std::move(point)};
             return EndTileDesc{std::move(point)};
         }
-        node["type"].Fail("unknown component type " + Quoted(type) +
-                          " (BoxCollider, SphereCollider, MeshRenderer, LevelGround, "
-                          "LevelStartTile, LevelEndTile)");
+        node["type"].Fail(
+            "unknown component type (BoxCollider, SphereCollider, MeshRenderer, LevelGround, "
+            "LevelStartTile, LevelEndTile)");
     }
 
     LevelContentLoader& _loader;
@@ -431,14 +407,14 @@ LevelDataPtr ParseEntry(const Node& node,
             const std::string name = list[i].AsString();
             const auto it = byName.find(name);
             if (it == byName.end())
-                list[i].Fail("unknown chunk " + Quoted(name));
+                list[i].Fail("unknown chunk");
             chunks.push_back(it->second);
         }
         // Progress is measured against the first chunk's end tile.
         const float endZ = chunks.front()->EndTilePosition().z;
         if (!(endZ > 0.0f)) {
-            list[0].Fail("the end tile of " + Quoted(chunks.front()->Name()) +
-                         " must lie at a positive z (it lies at " + std::to_string(endZ) + ")");
+            list[0].Fail("the end tile of the first chunk must lie at a positive z (it lies at " +
+                         engine::content::ShowNumber(endZ) + ")");
         }
         entry->SetLevelType(LevelType::Fixed);
         entry->Init(std::move(chunks));
@@ -500,10 +476,13 @@ std::shared_ptr<LevelChunkSet> ParseChunkSet(Parser& parser, const Node& root,
         member.Fail("must not be empty");
     const std::filesystem::path file = levelsFile.parent_path() / relative;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        member.Fail("cannot open the chunk set file " + Quoted(file.string()));
-    const nlohmann::ordered_json doc = Node::ParseFile(file);
-    const Node setRoot(doc, file.string(), "");
+    if (std::filesystem::is_directory(file, ec))
+        member.Fail("names a folder, not a chunk set file");
+    if (!std::filesystem::exists(file, ec))
+        member.Fail("no such chunk set file");
+    const std::string text = engine::content::ReadFile(file);
+    const nlohmann::ordered_json doc = engine::content::ParseText(text, file.string());
+    const Node setRoot(doc, file.string(), "", text);
     AllowOnly(setRoot, {"chunks"});
     const Node list = setRoot["chunks"].RequireArray();
     if (list.Size() == 0)
@@ -525,47 +504,6 @@ LevelContentLoader::MaterialResolver PlainMaterials() {
     };
 }
 
-engine::MeshPtr MakeCube() {
-    auto mesh = std::make_shared<engine::Mesh>("Cube");
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec2> uv;
-    std::vector<int> triangles;
-    // Per face: the outward axis and two axes spanning it, so each face has its own uv.
-    const glm::vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
-    };
-    const glm::vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    for (const auto& face : faces) {
-        const int base = static_cast<int>(vertices.size());
-        for (const glm::vec2& c : corners) {
-            vertices.push_back(face[0] * 0.5f + face[1] * (c.x - 0.5f) + face[2] * (c.y - 0.5f));
-            uv.push_back(c);
-        }
-        for (int i : {0, 1, 2, 0, 2, 3})
-            triangles.push_back(base + i);
-    }
-    mesh->SetVertices(vertices);
-    mesh->SetUv(uv);
-    mesh->SetTriangles(triangles);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
-engine::MeshPtr MakePlane() {
-    auto mesh = std::make_shared<engine::Mesh>("Plane");
-    const std::vector<glm::vec3> vertices = {
-        {-0.5f, 0.0f, -0.5f}, {-0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, -0.5f}};
-    const std::vector<glm::vec2> uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    const std::vector<int> triangles = {0, 1, 2, 0, 2, 3};
-    mesh->SetVertices(vertices);
-    mesh->SetUv(uv);
-    mesh->SetTriangles(triangles);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
 }  // namespace
 
 LevelContentLoader::LevelContentLoader() : LevelContentLoader(PlainMaterials()) {}
@@ -574,23 +512,14 @@ LevelContentLoader::LevelContentLoader(MaterialResolver materials)
     : _materials(materials ? std::move(materials) : PlainMaterials()) {}
 
 engine::MeshPtr LevelContentLoader::BuiltInMesh(const std::string& name) {
-    if (name == "Cube") {
-        if (_cube == nullptr)
-            _cube = MakeCube();
-        return _cube;
-    }
-    if (name == "Plane") {
-        if (_plane == nullptr)
-            _plane = MakePlane();
-        return _plane;
-    }
-    return nullptr;
+    return _meshes.Get(name);
 }
 
 std::shared_ptr<const LevelDataSet> LevelContentLoader::LoadLevelDataSet(
     const std::filesystem::path& levelsFile) {
-    const nlohmann::ordered_json doc = Node::ParseFile(levelsFile);
-    const Node root(doc, levelsFile.string(), "");
+    const std::string text = engine::content::ReadFile(levelsFile);
+    const nlohmann::ordered_json doc = engine::content::ParseText(text, levelsFile.string());
+    const Node root(doc, levelsFile.string(), "", text);
     AllowOnly(root, {"chunks", "chunkSet", "levels"});
 
     Parser parser(*this, _materials);
@@ -612,8 +541,9 @@ std::shared_ptr<const LevelDataSet> LevelContentLoader::LoadLevelDataSet(
 
 std::vector<LevelChunkTemplatePtr> LevelContentLoader::LoadChunkFile(
     const std::filesystem::path& chunkFile) {
-    const nlohmann::ordered_json doc = Node::ParseFile(chunkFile);
-    const Node root(doc, chunkFile.string(), "");
+    const std::string text = engine::content::ReadFile(chunkFile);
+    const nlohmann::ordered_json doc = engine::content::ParseText(text, chunkFile.string());
+    const Node root(doc, chunkFile.string(), "", text);
     AllowOnly(root, {"chunks"});
     Parser parser(*this, _materials);
     std::map<std::string, LevelChunkTemplatePtr> byName;

@@ -14,6 +14,7 @@
 #include "level/LevelDataSet.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/PrimitiveMeshes.h"
 
 class LevelContentLoader {
 public:
@@ -32,12 +33,12 @@ public:
     std::vector<KOZ::PrototypeTemplate::LevelChunkTemplatePtr> LoadChunkFile(
         const std::filesystem::path& chunkFile);
 
-    /// Built-in meshes a renderer may name: "Cube" (unit cube about the origin) and "Plane"
-    /// (unit square on y = 0 facing up, uv 0..1). nullptr for any other name.
+    /// Built-in meshes a renderer may name (engine::PrimitiveMeshes::Names(): "Cube", "Plane",
+    /// "Sphere", "Cylinder", "Capsule"), shared by every template of this loader. nullptr for
+    /// any other name.
     engine::MeshPtr BuiltInMesh(const std::string& name);
 
 private:
     MaterialResolver _materials;
-    engine::MeshPtr _cube;
-    engine::MeshPtr _plane;
+    engine::PrimitiveMeshes _meshes;
 };

@@ -60,7 +60,28 @@ DataManagerImpl::DataManagerImpl(std::string fileName, std::filesystem::path dat
     : _fileName(std::move(fileName)),
       _dataFolder(std::move(dataFolder)),
       _platformLog(platformLog) {
-    Load();
+    try {
+        Load();
+    } catch (const std::exception& e) {
+        // The game goes on with an empty store rather than not starting.
+        _datas.clear();
+        _index.clear();
+        _unreadable = true;
+        std::error_code ec;
+        const DataFileFailure failure{
+            Path(), std::string("not read: ") + (std::filesystem::is_directory(Path(), ec)
+                                                     ? "a folder stands in its place"
+                                                     : e.what())};
+        WarningLog().LogError("The save file " + failure.Path + " " + failure.What +
+                              "; started an empty " + _fileName +
+                              " store that will not replace it");
+        OnAnyFailure().Invoke(failure);
+    }
+}
+
+engine::Event<const DataFileFailure&>& DataManagerImpl::OnAnyFailure() {
+    static engine::Event<const DataFileFailure&> event;
+    return event;
 }
 
 DataManagerImpl::DataManagerImpl(std::string fileName, const engine::IApplication& application,
@@ -217,8 +238,17 @@ std::string DataManagerImpl::Serialize() const {
 
 void DataManagerImpl::SaveData() {
     const std::string text = Serialize();
-    std::filesystem::create_directories(_dataFolder);
-    engine::files::WriteAtomically(Path(), text);
+    try {
+        if (_unreadable) {
+            throw std::runtime_error("'" + Path() +
+                                     "' could not be read at start and is left as it is");
+        }
+        std::filesystem::create_directories(_dataFolder);
+        engine::files::WriteAtomically(Path(), text);
+    } catch (const std::exception& e) {
+        OnAnyFailure().Invoke(DataFileFailure{Path(), std::string("not saved: ") + e.what()});
+        throw;
+    }
     Logger::Log("File saved at " + Path(), LogLevel::Verbose, LogSettings);
     _onSaved(Path());
 }

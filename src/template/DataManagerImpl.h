@@ -21,6 +21,13 @@ class ILog;
 
 namespace KOZ::PrototypeTemplate {
 
+/// A store file that could not be read or written.
+struct DataFileFailure {
+    std::string Path;
+    /// What failed, for a log or a summary ("not saved: cannot replace ...").
+    std::string What;
+};
+
 class DataManagerImpl final : public IDataManager {
 public:
     /// File name extension of every store.
@@ -29,7 +36,9 @@ public:
     static const LoggerSettings LogSettings;
 
     /// Loads `<dataFolder>/<fileName>.data` when it exists. `platformLog` receives the warning
-    /// about an unreadable file; nullptr means the template logger's platform log.
+    /// about an unreadable file; nullptr means the template logger's platform log. A file that
+    /// cannot be read at all (a folder in its place, a read error) is logged as an error and
+    /// reported through OnAnyFailure; the store starts empty and never replaces that file.
     DataManagerImpl(std::string fileName, std::filesystem::path dataFolder,
                     engine::ILog* platformLog = nullptr);
     /// The same, in the application's persistent data folder.
@@ -54,6 +63,10 @@ public:
     /// Raised after each successful SaveData with the file's path (the headless runner reports
     /// saves through it).
     engine::Event<const std::string&>& OnSaved() { return _onSaved; }
+    /// Raised for every store whose file could not be read when it was created, or written by
+    /// SaveData (which still throws to its caller), so a run can end by saying what was lost.
+    /// Process-wide: subscribers remove themselves before they go.
+    static engine::Event<const DataFileFailure&>& OnAnyFailure();
 
 private:
     void Load();
@@ -66,6 +79,8 @@ private:
     std::string _fileName;
     std::filesystem::path _dataFolder;
     engine::ILog* _platformLog;
+    /// The file exists but could not be read: saving would replace what was not read.
+    bool _unreadable = false;
     // Insertion order is the file's member order; the index maps a key to its entry.
     std::vector<std::pair<std::string, DataValue>> _datas;
     std::unordered_map<std::string, std::size_t> _index;

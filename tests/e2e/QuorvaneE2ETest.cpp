@@ -196,39 +196,132 @@ TEST(QuorvaneE2ETest, ALossIsRetriedAtTheSameLevel) {
     EXPECT_EQ(store.value("Level_quorvane_level", 0), 0) << store.dump();
 }
 
-TEST(QuorvaneE2ETest, BadInputGetsOneLineNamingItAndExitCodeTwo) {
+// Each refusal: exit code 2, one line on standard error that names the option or the file and
+// the field, quotes no key and nothing long, is valid UTF-8, and nothing written: neither the
+// data folder nor the report file that was there before.
+TEST(QuorvaneE2ETest, BadInputGetsOneShortLineNamingItExitCodeTwoAndWritesNothing) {
     testsupport::TempDir tmp;
-    std::ofstream(tmp / "bad-settings.json") << R"({"eventsUrlProd": 7})";
-    std::ofstream(tmp / "a-file") << "x";
-    std::filesystem::copy(QV_ASSETS_DIR, tmp / "assets", std::filesystem::copy_options::recursive);
-    std::ofstream(tmp / "assets" / "levels" / "levels.json", std::ios::trunc) << "{";
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories((tmp / name).parent_path());
+        std::ofstream(tmp / name, std::ios::binary | std::ios::trunc) << bytes;
+        return (tmp / name).string();
+    };
+    write("a-file", "x");
+    std::filesystem::create_directories(tmp / "settings-folder.json");
+    const auto assetsWith = [&](const std::string& name, const std::string& file,
+                                const std::string& bytes) {
+        std::filesystem::copy(QV_ASSETS_DIR, tmp / name, std::filesystem::copy_options::recursive);
+        if (bytes.empty()) {
+            std::filesystem::remove(tmp / name / file);
+            std::filesystem::create_directories(tmp / name / file);
+        } else {
+            write(name + "/" + file, bytes);
+        }
+        return (tmp / name).string();
+    };
 
     struct Case {
         std::vector<std::string> Args;
-        std::string Named;
+        std::vector<std::string> Named;  ///< each must be in the line
     };
+    const std::string junk = "\xff\xfe" + std::string(100000, '9');
     const std::vector<Case> cases = {
-        {{"--bogus"}, "--bogus"},
-        {{"--dt", "0"}, "--dt"},
-        {{"--input", "2-1"}, "--input"},
-        {{"--settings", (tmp / "bad-settings.json").string()}, "bad-settings.json"},
-        {{"--settings", (tmp / "missing.json").string()}, "missing.json"},
-        {{"--assets", (tmp / "assets").string()}, "levels.json"},
-        {{"--data-dir", (tmp / "a-file").string()}, "--data-dir"},
-        {{"--report", (tmp / "no-folder" / "r.jsonl").string()}, "--report"},
+        {{"--bogus"}, {"--bogus"}},
+        {{"--dt", "0"}, {"--dt"}},
+        {{"--input", "2-1"}, {"--input"}},
+        {{"--seconds", "1e18"}, {"--seconds"}},
+        {{"--seconds", "1e300"}, {"--seconds"}},
+        {{"--dt", "1e-300"}, {"--dt"}},
+        {{"--start-level", "-1"}, {"--start-level"}},
+        {{"--seed", junk}, {"--seed"}},
+        {{junk}, {"unknown option"}},
+        {{"--settings", write("bad-settings.json", R"({"eventsUrlProd": 7})")},
+         {"bad-settings.json:1:19", "eventsUrlProd"}},
+        {{"--settings", (tmp / "missing.json").string()}, {"missing.json"}},
+        {{"--settings", write("cut-key.json", R"({"appKeyAndroid": "SECRET-0123)")},
+         {"cut-key.json:1:31", "appKeyAndroid"}},
+        {{"--settings", write("raw-key.json", "{\"appKeyIos\": \"SECRET\xff\xfe\"}")},
+         {"raw-key.json:1:22", "appKeyIos"}},
+        {{"--settings", write("overflow.json", R"({"sdkInt":1e400})")},
+         {"overflow.json:1:11", "sdkInt"}},
+        {{"--settings", write("long-url.json",
+                              "{\"sessionUrlDev\": \"http://" + std::string(1 << 20, 'h') + "\"}")},
+         {"long-url.json:1:19", "sessionUrlDev"}},
+        {{"--settings", (tmp / "settings-folder.json").string()}, {"settings-folder.json"}},
+        {{"--assets", (tmp / "no-assets").string()}, {"no-assets/tuning.json"}},
+        {{"--assets", assetsWith("cut-levels", "levels/levels.json", "{")}, {"levels.json:1:2"}},
+        {{"--assets", assetsWith("folder-levels", "levels/levels.json", "")},
+         {"levels.json", "folder"}},
+        {{"--assets", assetsWith("big-tuning", "tuning.json", R"({"playerSpeedLeft": 1e39})")},
+         {"tuning.json:1:21", "playerSpeedLeft"}},
+        {{"--data-dir", (tmp / "a-file").string()}, {"--data-dir"}},
+        {{"--data-dir", (tmp / "a-file" / ("\xff" + std::string(5000, 'd'))).string()},
+         {"--data-dir"}},
+        {{"--report", (tmp / "no-folder" / "r.jsonl").string()}, {"--report"}},
     };
+    const std::string before = "a report kept from an earlier run\n";
     for (const Case& c : cases) {
+        const std::string what = c.Named[0];
+        write("report.jsonl", before);
         std::vector<std::string> args{"--headless", "--offline", "--frames", "5"};
         if (c.Args[0] != "--data-dir")
             args.insert(args.end(), {"--data-dir", (tmp / "data").string()});
+        if (c.Args[0] != "--report")
+            args.insert(args.end(), {"--report", (tmp / "report.jsonl").string()});
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         const Outcome run = RunQuorvane(args, tmp.Path());
-        EXPECT_EQ(run.ExitCode, 2) << c.Named << ": " << run.Err;
+        EXPECT_EQ(run.ExitCode, 2) << what << ": " << run.Err.substr(0, 300);
         const auto lines = LinesOf(run.Err);
-        ASSERT_EQ(lines.size(), 1u) << c.Named << ": " << run.Err;
-        EXPECT_NE(lines[0].find(c.Named), std::string::npos) << lines[0];
+        ASSERT_EQ(lines.size(), 1u) << what << ": " << run.Err.substr(0, 300);
+        for (const std::string& named : c.Named)
+            EXPECT_NE(lines[0].find(named), std::string::npos) << named << " in " << lines[0];
+        EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
+        EXPECT_LT(lines[0].size(), 300u) << what;
+        EXPECT_NO_THROW((void)nlohmann::json(lines[0]).dump()) << what << ": not UTF-8";
+        EXPECT_EQ(ReadFile(tmp / "report.jsonl"), before) << what << ": the report was touched";
+        EXPECT_FALSE(std::filesystem::exists(tmp / "data")) << what << ": a refused start wrote";
     }
-    EXPECT_FALSE(std::filesystem::exists(tmp / "data")) << "a refused start wrote files";
+}
+
+// A data file with a folder in its place: the game starts and plays without it, the summary
+// names it, and the exit code says that something was lost.
+TEST(QuorvaneE2ETest, ADataFileThatCannotBeReadEndsTheRunWithExitCodeOne) {
+    testsupport::TempDir tmp;
+    std::filesystem::create_directories(tmp / "data" / "quorvane_game_data.data" / "mine");
+    const Outcome run = RunQuorvane(
+        {"--headless", "--autoplay", "--offline", "--quiet", "--seconds", "40", "--data-dir",
+         (tmp / "data").string(), "--report", (tmp / "report.jsonl").string()},
+        tmp.Path());
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_NE(run.Out.find("Levels won: 1"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("failed to be read or written: "), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("quorvane_game_data.data: not read"), std::string::npos) << run.Out;
+    const auto report = Report(tmp / "report.jsonl");
+    ASSERT_FALSE(report.empty());
+    const auto& summary = report.back();
+    EXPECT_EQ(summary["event"], "summary");
+    EXPECT_GE(summary["file_failures"], 2) << "the start and the save after the win";
+    EXPECT_EQ(summary["first_file_failure"],
+              "quorvane_game_data.data: not read: a folder stands in its place");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "data" / "quorvane_game_data.data" / "mine"));
+}
+
+TEST(QuorvaneE2ETest, StartLevelStartsTheRunThere) {
+    testsupport::TempDir tmp;
+    const Outcome run = RunQuorvane(
+        {"--headless", "--offline", "--quiet", "--frames", "2", "--start-level", "4", "--data-dir",
+         (tmp / "data").string(), "--report", (tmp / "report.jsonl").string()},
+        tmp.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadFile(tmp / "data" / "quorvane_game_data.data"), R"({"Level_quorvane_level":4})");
+    bool loaded = false;
+    for (const auto& line : Report(tmp / "report.jsonl")) {
+        if (line["event"] == "level_loaded") {
+            EXPECT_EQ(line["level"], 4);
+            loaded = true;
+        }
+    }
+    EXPECT_TRUE(loaded);
 }
 
 TEST(QuorvaneE2ETest, HelpAndTheMissingWindow) {

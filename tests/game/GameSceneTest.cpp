@@ -22,6 +22,7 @@
 #include "kits/eventkit/EventStorage.h"
 #include "level/LevelManager.h"
 #include "platform/app/DesktopServices.h"
+#include "platform/core/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/json/Content.h"
@@ -29,6 +30,7 @@
 #include "player/PlayerController.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "template/DataManagerImpl.h"
 #include "template/TemplateGraph.h"
 #include "ui/IWindow.h"
 #include "ui/UIManager.h"
@@ -332,6 +334,80 @@ TEST_F(GameSceneTest, AStartUpThatNeverLoadsALevelIsAnError) {
     config.Log = &log;
     EXPECT_THROW(HeadlessRunner{std::move(config)}, GameStartError);
     EXPECT_TRUE(log.Contains("Impossible runTime type", engine::LogType::Error));
+
+    // The runner that never started listens to no store any more (the sanitizer build would
+    // see it reached through a freed runner).
+    std::filesystem::create_directories(tmp / "later" / "other.data");
+    engine::CapturingLog storeLog;
+    KOZ::PrototypeTemplate::DataManagerImpl unreadable("other", tmp / "later", &storeLog);
+    EXPECT_TRUE(storeLog.Contains("other.data not read", engine::LogType::Error));
+}
+
+// The game store's file taken away after the start (a folder in its place): every save after
+// an end-of-level window fails, the run goes on, and the summary says what failed.
+TEST_F(GameSceneTest, SavesThatFailMidRunAreCountedAndNamedInTheSummary) {
+    std::ostringstream report;
+    HeadlessRunConfig config;
+    config.Options = Run({"--autoplay", "--seconds", "40"});
+    config.AssetsDir = Assets();
+    config.Report = &report;
+    config.Log = &log;
+    HeadlessRunner runner(std::move(config));
+    std::filesystem::create_directories(tmp / "data" / "quorvane_game_data.data" / "x");
+    const HeadlessRunSummary summary = runner.Run();
+
+    ASSERT_GE(summary.LevelsWon, 1) << "the run went on past the failed save";
+    EXPECT_EQ(summary.Saves, 0);
+    EXPECT_GE(summary.FileFailures, 1);
+    EXPECT_EQ(summary.FirstFileFailure.rfind("quorvane_game_data.data: not saved: ", 0), 0u)
+        << summary.FirstFileFailure;
+    EXPECT_NE(HeadlessRunner::Describe(summary).find(summary.FirstFileFailure), std::string::npos);
+
+    const auto lines = Lines(report.str());
+    const auto failed = Events(lines, "file_failed");
+    ASSERT_EQ(static_cast<int>(failed.size()), summary.FileFailures);
+    EXPECT_EQ(failed[0]["file"], "quorvane_game_data.data");
+    const auto& last = lines.back();
+    EXPECT_EQ(last["event"], "summary");
+    EXPECT_EQ(last["file_failures"], summary.FileFailures);
+    EXPECT_EQ(last["first_file_failure"], summary.FirstFileFailure);
+}
+
+TEST_F(GameSceneTest, AGoodRunReportsNoFileFailures) {
+    std::ostringstream report;
+    HeadlessRunConfig config;
+    config.Options = Run({"--autoplay", "--seconds", "40"});
+    config.AssetsDir = Assets();
+    config.Report = &report;
+    config.Log = &log;
+    HeadlessRunner runner(std::move(config));
+    const HeadlessRunSummary summary = runner.Run();
+    ASSERT_GE(summary.Saves, 1);
+    EXPECT_EQ(summary.FileFailures, 0);
+    const auto lines = Lines(report.str());
+    const auto& last = lines.back();
+    EXPECT_EQ(last["file_failures"], 0);
+    EXPECT_FALSE(last.contains("first_file_failure"));
+}
+
+// --start-level writes the level as the game's store writes it, next to what the store holds.
+TEST_F(GameSceneTest, TheRunStartsAtTheGivenLevel) {
+    std::filesystem::create_directories(tmp / "data");
+    std::ofstream(tmp / "data" / "quorvane_game_data.data") << R"({"Other":"kept"})";
+    std::ostringstream report;
+    HeadlessRunConfig config;
+    config.Options = Run({"--start-level", "2", "--frames", "2"});
+    config.AssetsDir = Assets();
+    config.Report = &report;
+    config.Log = &log;
+    HeadlessRunner runner(std::move(config));
+    const HeadlessRunSummary summary = runner.Run();
+    EXPECT_EQ(summary.Level, 2);
+    const auto loads = Events(Lines(report.str()), "level_loaded");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["level"], 2);
+    EXPECT_EQ(engine::files::ReadAll(tmp / "data" / "quorvane_game_data.data"),
+              R"({"Other":"kept","Level_quorvane_level":2})");
 }
 
 }  // namespace

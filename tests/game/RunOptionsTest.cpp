@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 TEST(RunOptionsTest, ParsesEveryOption) {
@@ -52,6 +54,17 @@ TEST(RunOptionsTest, BadOptionsNameTheOption) {
         {{"--input", "1-2,"}, "--input"},
         {{"--target", "web"}, "--target"},
         {{"--seconds", "1", "--frames", "2"}, "--frames"},
+        // Runs that cannot be run: the frame count overflows, or the step is lost in a float.
+        {{"--seconds", "1e18"}, "--seconds"},
+        {{"--seconds", "1e300"}, "--seconds"},
+        {{"--seconds", "40000", "--dt", "0.00001"}, "--seconds"},
+        {{"--dt", "1e-300"}, "--dt"},
+        {{"--dt", "1e-7"}, "--dt"},
+        {{"--frames", "3000000000"}, "--frames"},
+        {{"--start-level"}, "--start-level"},
+        {{"--start-level", "-1"}, "--start-level"},
+        {{"--start-level", "2.5"}, "--start-level"},
+        {{"--start-level", "1000000000"}, "--start-level"},
     };
     for (const auto& [args, option] : cases) {
         try {
@@ -59,6 +72,46 @@ TEST(RunOptionsTest, BadOptionsNameTheOption) {
             ADD_FAILURE() << "accepted " << args[0];
         } catch (const RunOptionsError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(option, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(RunOptionsTest, TheFrameBudgetCoversTheSecondsAndStaysAnInt) {
+    struct Case {
+        std::vector<std::string> Args;
+        long Frames;
+    };
+    const std::vector<Case> cases = {
+        {{}, 3600},
+        {{"--seconds", "2", "--dt", "0.5"}, 4},
+        {{"--dt", "0.5", "--seconds", "2"}, 4},
+        {{"--seconds", "0.001"}, 1},
+        {{"--frames", "2147483647"}, 2147483647L},
+        {{"--seconds", "2147483647", "--dt", "1"}, 2147483647L},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunOptions::Parse(c.Args).FrameBudget(), c.Frames)
+            << ::testing::PrintToString(c.Args);
+}
+
+TEST(RunOptionsTest, StartLevelTakesALevelCountedFromZero) {
+    EXPECT_FALSE(RunOptions::Parse({}).StartLevel);
+    EXPECT_EQ(RunOptions::Parse({"--start-level", "0"}).StartLevel, 0);
+    EXPECT_EQ(RunOptions::Parse({"--start-level", "999999999"}).StartLevel, 999999999);
+}
+
+TEST(RunOptionsTest, ErrorLinesQuoteOnlyAShortValidExcerpt) {
+    const std::string junk = "\xff\xfe" + std::string(100000, 'x');
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--seed", junk}, {"--target", junk}, {"--input", junk}, {junk}}) {
+        try {
+            RunOptions::Parse(args);
+            ADD_FAILURE() << "accepted " << args[0].substr(0, 10);
+        } catch (const RunOptionsError& e) {
+            const std::string line = e.what();
+            EXPECT_LT(line.size(), 200u) << line.substr(0, 100);
+            EXPECT_EQ(line.find('\xff'), std::string::npos);
+            EXPECT_NO_THROW((void)nlohmann::json(line).dump()) << "not UTF-8";
         }
     }
 }

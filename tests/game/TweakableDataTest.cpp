@@ -56,13 +56,19 @@ TEST(TweakableDataTest, ABadFileIsRefusedWithItsFileAndPlace) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"playerSpeedRigth": 6})", "t.json: playerSpeedRigth: unknown member"},
-        {R"({"playerSpeedRight": "fast"})", "t.json: playerSpeedRight: expected a number"},
-        {R"({"changeLaneTime": -0.5})", "t.json: changeLaneTime: must be at least 0, got -0.5"},
-        {R"({"playerLife": 2.5})", "t.json: playerLife: expected an integer"},
-        {R"({"playerBulletDamage": -1})", "t.json: playerBulletDamage: must be at least 0, got -1"},
-        {R"([1, 2])", "t.json: (top): expected an object"},
-        {R"({"playerLife": 3)", "t.json: byte 17: not valid JSON"},
+        {R"({"playerSpeedRigth": 6})", "t.json:1:22: playerSpeedRigth: unknown field"},
+        {R"({"playerSpeedRight": "fast"})", "t.json:1:22: playerSpeedRight: expected a number"},
+        {R"({"changeLaneTime": -0.5})", "t.json:1:20: changeLaneTime: must be at least 0"},
+        {R"({"playerLife": 2.5})", "t.json:1:16: playerLife: expected an integer"},
+        {R"({"playerBulletDamage": -1})", "t.json:1:24: playerBulletDamage: must be at least 0"},
+        // Finite as a double, infinite as the float the game keeps.
+        {R"({"playerSpeedLeft": 1e39})", "t.json:1:21: playerSpeedLeft: number out of range"},
+        {R"({"playerLeftPos": -1e39})", "t.json:1:19: playerLeftPos: number out of range"},
+        {R"({"playerSpeedLeft": 1e400})", "t.json:1:21: playerSpeedLeft: number out of range"},
+        {"{\n  \"playerLife\": 3,\n  \"playerLife2\": 1\n}",
+         "t.json:3:18: playerLife2: unknown field"},
+        {R"([1, 2])", "t.json:1:1: expected an object"},
+        {R"({"playerLife": 3)", "t.json:1:17: not valid JSON"},
     };
     for (const Case& c : cases) {
         try {

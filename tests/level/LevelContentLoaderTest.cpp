@@ -235,7 +235,7 @@ TEST(LevelChunkDescription, TakesItsMaterialsFromTheResolver) {
         FAIL() << "an unknown material was accepted";
     } catch (const ContentError& e) {
         EXPECT_EQ(e.Place(), "chunks[0].children[1].components[0].material");
-        EXPECT_THAT(e.Problem(), ::testing::HasSubstr("unknown material \"Ground\""));
+        EXPECT_THAT(e.Problem(), ::testing::HasSubstr("unknown material"));
     }
 }
 
@@ -303,6 +303,8 @@ TEST_P(BadLevelFiles, AreReportedWithFilePlaceAndProblem) {
         EXPECT_EQ(std::filesystem::path(e.File()).filename(), GetParam().File);
         EXPECT_EQ(e.Place(), GetParam().Place);
         EXPECT_THAT(e.Problem(), ::testing::HasSubstr(GetParam().Problem));
+        // The field is found in the text, so the line says where to look.
+        EXPECT_THAT(e.Position(), ::testing::MatchesRegex("1:[0-9]+")) << e.what();
     }
 }
 
@@ -329,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NoEntries", [](Json& l, Json&) { l["levels"] = Json::array(); }, "levels.json",
                 "levels", "no entries"},
         BadFile{"UnknownChunk", [](Json& l, Json&) { l["levels"][2]["chunks"][0] = "Nowhere"; },
-                "levels.json", "levels[2].chunks[0]", "unknown chunk \"Nowhere\""},
+                "levels.json", "levels[2].chunks[0]", "unknown chunk"},
         BadFile{"FixedWithoutChunks",
                 [](Json& l, Json&) { l["levels"][0]["chunks"] = Json::array(); }, "levels.json",
                 "levels[0].chunks", "at least one chunk"},
@@ -341,9 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RandomWithoutChunkSet", [](Json& l, Json&) { l.erase("chunkSet"); }, "levels.json",
                 "levels[1]", "needs a chunk set"},
         BadFile{"MissingChunkSetFile", [](Json& l, Json&) { l["chunkSet"] = "elsewhere.json"; },
-                "levels.json", "chunkSet", "cannot open"},
+                "levels.json", "chunkSet", "no such chunk set file"},
         BadFile{"UnknownMemberInTheChunkSet", [](Json&, Json& c) { c["chunks"][1]["colour"] = 1; },
-                "chunks.json", "chunks[1].colour", "unknown member"},
+                "chunks.json", "chunks[1].colour", "unknown field"},
         BadFile{"NameUsedTwice", [](Json&, Json& c) { c["chunks"][1]["name"] = "Track"; },
                 "chunks.json", "chunks[1].name", "used twice"},
         BadFile{"UnknownComponent",
@@ -357,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                     c["chunks"][0]["children"][0]["components"][0]["point"] = "Marker";
                 },
                 "chunks.json", "chunks[0].children[0].components[0].point",
-                "no object \"Marker\""}),
+                "no such object below"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.Name); });
 
 }  // namespace

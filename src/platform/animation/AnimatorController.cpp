@@ -227,7 +227,7 @@ int AnimatorController::FindParameter(std::string_view name) const {
 
 AnimatorController AnimatorController::Parse(std::string_view text, const std::string& file) {
     const Json json = detail::ParseContent(text, file);
-    const Node root(json, file, "");
+    const Node root(json, file, "", text);
     detail::AllowOnly(root, {"name", "parameters", "states", "entry", "transitions"});
     const std::string name = detail::String(root, "name");
 

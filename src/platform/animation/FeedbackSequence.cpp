@@ -67,8 +67,8 @@ FeedbackEffect ParseEffect(const Node& json) {
         p.Volume = detail::Number(json, "volume", p.Volume, 0.0f, 1.0f);
         effect.Params = p;
     } else {
-        json["type"].Fail("unknown effect type \"" + type +
-                          "\" (known: cameraShake, flash, particleBurst, scalePunch, soundCue)");
+        json["type"].Fail(
+            "unknown effect type (known: cameraShake, flash, particleBurst, scalePunch, soundCue)");
     }
     return effect;
 }
@@ -96,7 +96,7 @@ FeedbackSequence::FeedbackSequence(std::string name, std::vector<FeedbackEffect>
 
 FeedbackSequence FeedbackSequence::Parse(std::string_view text, const std::string& file) {
     const Json json = detail::ParseContent(text, file);
-    const Node root(json, file, "");
+    const Node root(json, file, "", text);
     detail::AllowOnly(root, {"name", "totalDuration", "effects"});
 
     FeedbackSequence sequence;

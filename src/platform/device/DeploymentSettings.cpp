@@ -9,22 +9,23 @@
 #include <map>
 #include <string_view>
 
-#include "platform/core/Files.h"
 #include "platform/http/IHttpClient.h"
+#include "platform/json/Content.h"
 
 namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = content::Json;
 
+// Every fault names the file, the field's line and column, and the field; none quotes a value
+// (keys are secrets).
 class Reader {
 public:
-    Reader(const std::filesystem::path& file, DeploymentSettings& out) : _file(file), _out(out) {}
+    Reader(const content::Node& root, DeploymentSettings& out) : _root(root), _out(out) {}
 
     [[noreturn]] void Fail(std::string_view field, std::string_view why) const {
-        throw SettingsError("settings file \"" + _file.string() + "\": field \"" +
-                            std::string(field) + "\": " + std::string(why));
+        _root[std::string(field)].Fail(std::string(why));
     }
 
     std::string Text(std::string_view field, const Json& value) const {
@@ -47,9 +48,8 @@ public:
 
     std::string Endpoint(std::string_view field, const Json& value) const {
         std::string url = Text(field, value);
-        std::string why;
-        if (!IsAllowedHttpAddress(url, &why)) {
-            Fail(field, "\"" + url + "\" is not allowed: " + why);
+        if (!IsAllowedHttpAddress(url, nullptr)) {
+            Fail(field, "address not allowed: use https:// (plain http:// only to loopback hosts)");
         }
         return url;
     }
@@ -107,11 +107,13 @@ public:
     int PositiveInt(std::string_view field, const Json& value) const {
         if (!value.is_number_integer())
             Fail(field, "must be a whole number");
-        const bool inRange = value.is_number_unsigned()
-                                 ? value.get<std::uint64_t>() >= 1 &&
-                                       value.get<std::uint64_t>() <= std::numeric_limits<int>::max()
-                                 : value.get<std::int64_t>() >= 1 &&
-                                       value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+        const bool inRange =
+            value.is_number_unsigned()
+                ? value.get<std::uint64_t>() >= 1 &&
+                      value.get<std::uint64_t>() <=
+                          static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                : value.get<std::int64_t>() >= 1 &&
+                      value.get<std::int64_t>() <= std::numeric_limits<int>::max();
         if (!inRange)
             Fail(field, "must be a whole number from 1 to 2147483647");
         return static_cast<int>(value.get<std::int64_t>());
@@ -161,7 +163,7 @@ public:
         for (const auto& [name, value] : root.items()) {
             const auto field = fields.find(name);
             if (field == fields.end())
-                Fail(name, "is not a settings field");
+                Fail(name, "unknown field");
             field->second(value);
         }
         // China variants follow the worldwide values unless the file sets them.
@@ -172,7 +174,7 @@ public:
     }
 
 private:
-    const std::filesystem::path& _file;
+    const content::Node& _root;
     DeploymentSettings& _out;
     std::optional<std::string> _androidCn, _iosCn, _prodCn, _devCn;
 };
@@ -200,23 +202,19 @@ DeploymentSettings DeploymentSettings::Defaults() {
 }
 
 DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
-    const auto text = files::ReadAll(file);
-    if (!text)
-        throw SettingsError("settings file \"" + file.string() + "\": cannot be read");
-    Json root;
     try {
-        root = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        throw SettingsError("settings file \"" + file.string() + "\": not valid JSON (" + e.what() +
-                            ")");
+        const std::string text = content::ReadFile(file);
+        const Json root = content::ParseText(text, file.string());
+        const content::Node node(root, file.string(), "", text);
+        if (!root.is_object())
+            node.Fail("must hold one JSON object");
+        DeploymentSettings settings = Defaults();
+        Reader(node, settings).Read(root);
+        settings.Source = file.string();
+        return settings;
+    } catch (const content::ContentError& e) {
+        throw SettingsError(e.what());
     }
-    if (!root.is_object()) {
-        throw SettingsError("settings file \"" + file.string() + "\": must hold one JSON object");
-    }
-    DeploymentSettings settings = Defaults();
-    Reader(file, settings).Read(root);
-    settings.Source = file.string();
-    return settings;
 }
 
 DeploymentSettings DeploymentSettings::Resolve(

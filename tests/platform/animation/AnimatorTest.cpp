@@ -217,7 +217,8 @@ TEST_P(BadControllerFiles, NameTheFileAndTheField) {
     } catch (const ContentError& e) {
         EXPECT_EQ(e.Place(), c.Field);
         const std::string message = e.what();
-        EXPECT_EQ(message.rfind(path.string() + ": " + c.Field + ": ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind(path.string() + ":", 0), 0u) << message;
+        EXPECT_NE(message.find(": " + std::string(c.Field) + ": "), std::string::npos) << message;
         EXPECT_NE(message.find(c.Says), std::string::npos) << message;
     }
 }

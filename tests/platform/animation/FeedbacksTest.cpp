@@ -138,10 +138,11 @@ struct BadFile {
 };
 
 const BadFile kBadFiles[] = {
-    {"not json", R"({"name": "X", "effects": [)", "byte 27", "not valid JSON"},
+    {"not json", R"({"name": "X", "effects": [)", "effects[0]",
+     ":1:27: effects[0]: not valid JSON"},
     {"no effects", R"({"name": "X"})", "effects", "missing"},
     {"unknown type", R"({"name": "X", "effects": [{"type": "explode"}]})", "effects[0].type",
-     "unknown effect type \"explode\""},
+     "unknown effect type (known:"},
     {"negative delay",
      R"({"name": "X", "effects": [{"type": "flash", "delay": -1, "duration": 0.1}]})",
      "effects[0].delay", "must be within"},
@@ -150,7 +151,7 @@ const BadFile kBadFiles[] = {
      "effects[1].duration", "expected a number"},
     {"misspelt field",
      R"({"name": "X", "effects": [{"type": "cameraShake", "duration": 0.1, "amplitud": 2}]})",
-     "effects[0].amplitud", "not a known field"},
+     "effects[0].amplitud", ":1:80: effects[0].amplitud: unknown field"},
     {"colour out of range",
      R"({"name": "X", "effects": [{"type": "flash", "duration": 0.1, "color": [1, 2, 0]}]})",
      "effects[0].color[1]", "within 0..1"},
@@ -197,6 +198,6 @@ TEST(FeedbackSequence, AMissingFileIsAContentErrorNamingIt) {
         FeedbackSequence::LoadFile(path);
         FAIL() << "loaded a missing file";
     } catch (const ContentError& e) {
-        EXPECT_EQ(std::string(e.what()), path.string() + ": (top): cannot open the file");
+        EXPECT_EQ(std::string(e.what()), path.string() + ": cannot open the file");
     }
 }

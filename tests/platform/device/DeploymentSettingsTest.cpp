@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/TempDir.h"
 
 using engine::DeploymentSettings;
@@ -110,7 +112,8 @@ TEST_F(DeploymentSettingsTest, BadFieldsAreNamedWithTheFile) {
         const auto file = Write(c.json);
         const std::string message = ErrorOf(file);
         EXPECT_NE(message.find(file.string()), std::string::npos) << c.json << " -> " << message;
-        EXPECT_NE(message.find(std::string("\"") + c.field + "\""), std::string::npos)
+        EXPECT_NE(message.find(std::string(":1:")), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string(": ") + c.field + ": "), std::string::npos)
             << c.json << " -> " << message;
     }
 }
@@ -144,6 +147,44 @@ TEST_F(DeploymentSettingsTest, SummaryShowsNoKey) {
     EXPECT_EQ(summary.find("secret"), std::string::npos) << summary;
     EXPECT_NE(summary.find("https://events.example.com/ev"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"DE\""), std::string::npos) << summary;
+}
+
+}  // namespace
+
+namespace {
+
+// One line naming the file that quotes nothing of what was read: no key, no raw bytes, no
+// megabytes.
+TEST_F(DeploymentSettingsTest, DamagedFilesGetAShortValidLineThatQuotesNothingRead) {
+    std::filesystem::create_directory(_dir / "folder.json");
+    struct Case {
+        const char* Name;
+        std::string Text;  ///< empty: the folder
+        std::string Says;
+    };
+    const std::vector<Case> cases = {
+        {"cut inside a key", R"({"appKeyAndroid": "SECRET-key-1234)",
+         ":1:35: appKeyAndroid: not valid JSON"},
+        {"control byte in a key", "{\"appKeyIos\": \"SECRET\x01\"}",
+         ":1:22: appKeyIos: not valid JSON"},
+        {"not UTF-8 in a key", "{\"xAppId\": \"SECRET\xff\xfe\"}", ":1:19: xAppId: not valid JSON"},
+        {"number overflow", R"({"sdkInt":1e400})", ":1:11: sdkInt: number out of range"},
+        {"huge field name", "{\"" + std::string(1 << 20, 'A') + "\": 1}", ": unknown field"},
+        {"huge address", "{\"eventsUrlProd\": \"http://" + std::string(1 << 20, 'b') + "\"}",
+         ":1:19: eventsUrlProd: address not allowed"},
+        {"folder", "", ": is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        const auto file = c.Text.empty() ? _dir / "folder.json" : Write(c.Text);
+        const std::string message = ErrorOf(file);
+        EXPECT_EQ(message.rfind(file.string(), 0), 0u) << c.Name << ": " << message;
+        EXPECT_NE(message.find(c.Says), std::string::npos) << c.Name << ": " << message;
+        EXPECT_EQ(message.find("SECRET"), std::string::npos) << c.Name << ": " << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << c.Name;
+        EXPECT_LT(message.size(), 400u) << c.Name;
+        // Throws on bytes that are not UTF-8.
+        EXPECT_NO_THROW((void)nlohmann::json(message).dump()) << c.Name;
+    }
 }
 
 }  // namespace
