@@ -419,7 +419,7 @@ void BM_RaycastOursVsBullet(benchmark::State& state) {
             std::to_string(rays.size() - static_cast<std::size_t>(exactAgree)) + " of " +
             std::to_string(rays.size()) + " " + kFamilyNames[family] +
             " rays disagree with exact geometry";
-        bench::AddSummaryLine("FAILED: " + error);
+        bench::ReportFailure(error);
         state.SkipWithError(error.c_str());
         return;
     }
