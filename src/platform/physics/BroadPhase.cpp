@@ -1,8 +1,19 @@
 #include "platform/physics/BroadPhase.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
+
+namespace {
+
+template <typename T>
+void Grow(std::vector<T>& v, std::size_t count) {
+    if (v.capacity() < count)
+        v.reserve(std::max(count, 2 * v.capacity()));
+}
+
+}  // namespace
 
 BroadPhase::ProxyId BroadPhase::Add(const Aabb& bounds, std::uint32_t user, bool pinned) {
     const ProxyId id = _ids.Acquire();
@@ -14,7 +25,21 @@ BroadPhase::ProxyId BroadPhase::Add(const Aabb& bounds, std::uint32_t user, bool
     p.Pinned = pinned;
     p.StillSteps = 0;
     Insert(id.Index, pinned ? SetKind::Moving : SetKind::Still);
+    ReserveFor(Count());
     return id;
+}
+
+void BroadPhase::ReserveFor(std::size_t count) {
+    Grow(_still, count);
+    Grow(_moving, count);
+    Grow(_movingEntries, count);
+    Grow(_gather, count);
+    Grow(_scratch, count);
+    for (Sweep* sweep : {&_stillSweep, &_movingSweep}) {
+        Grow(sweep->MinZ, count);
+        Grow(sweep->Sorted, count);
+        Grow(sweep->Long, count);
+    }
 }
 
 const BroadPhase::ProxyData& BroadPhase::Data(ProxyId proxy) const {

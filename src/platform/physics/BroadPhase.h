@@ -100,6 +100,9 @@ private:
     ProxyData& Data(ProxyId proxy) {
         return const_cast<ProxyData&>(static_cast<const BroadPhase&>(*this).Data(proxy));
     }
+    /// Room in every buffer for `count` volumes in either set, so that volumes changing sets
+    /// and sweeps being rebuilt never allocate: growth happens when volumes are added.
+    void ReserveFor(std::size_t count);
     void Insert(std::uint32_t index, SetKind set);
     void Detach(std::uint32_t index);
     void EnsureBuilt();

@@ -142,6 +142,11 @@ void Physics::Register(engine::Collider& collider) {
     r.Volume = collider.ComputeWorldShape(r.Placement);
     r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr);
     collider._physicsSlot = slot;
+    // Every volume may change in one step; the lists of a contact search grow here, not then.
+    if (_changed.capacity() < _records.size()) {
+        _changed.reserve(2 * _records.size());
+        _search.reserve(2 * _records.size());
+    }
     MarkChanged(slot);
 }
 
