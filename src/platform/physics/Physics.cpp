@@ -98,8 +98,9 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
 void Physics::SyncTransforms() {
     if (_attachmentsDirty)
         RefreshAttachments();
-    for (std::uint32_t slot = 0; slot < _records.size(); ++slot) {
-        if (_records[slot].Owner != nullptr)
+    for (std::uint32_t slot = 0; slot < _sync.size(); ++slot) {
+        const SyncEntry& e = _sync[slot];
+        if (e.Where != nullptr && e.Where->WorldVersion() != e.Version)
             SyncRecord(slot);
     }
 }
@@ -131,14 +132,16 @@ void Physics::Register(engine::Collider& collider) {
     } else {
         slot = static_cast<std::uint32_t>(_records.size());
         _records.emplace_back();
+        _sync.emplace_back();
     }
     ColliderRecord& r = _records[slot];
     r.Owner = &collider;
-    r.Where = &collider.GetTransform();
     r.Body = collider.AttachedRigidbody();
     r.Trigger = collider.IsTrigger();
-    r.Placement = r.Where->LocalToWorldMatrix();
-    r.Version = r.Where->WorldVersion();
+    SyncEntry& e = _sync[slot];
+    e.Where = &collider.GetTransform();
+    r.Placement = e.Where->LocalToWorldMatrix();
+    e.Version = e.Where->WorldVersion();
     r.Volume = collider.ComputeWorldShape(r.Placement);
     r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr);
     collider._physicsSlot = slot;
@@ -165,6 +168,7 @@ void Physics::Unregister(engine::Collider& collider) {
     ColliderRecord& r = _records[slot];
     _broadPhase.Remove(r.Proxy);
     r = ColliderRecord{};
+    _sync[slot] = SyncEntry{};
     _freeRecords.push_back(slot);
     collider._physicsSlot = engine::Collider::kNoSlot;
     // Its pairs end here, so switching it on again over the same volume begins a new contact.
@@ -242,10 +246,11 @@ void Physics::Integrate(float dt) {
 void Physics::SyncRecord(std::uint32_t slot, bool moved) {
     ColliderRecord& r = _records[slot];
     // Most volumes stand still: an unchanged world version skips even the matrix.
-    if (moved && r.Where->WorldVersion() == r.Version)
+    SyncEntry& e = _sync[slot];
+    if (moved && e.Where->WorldVersion() == e.Version)
         return;
-    const glm::mat4& placement = r.Where->LocalToWorldMatrix();
-    r.Version = r.Where->WorldVersion();
+    const glm::mat4& placement = e.Where->LocalToWorldMatrix();
+    e.Version = e.Where->WorldVersion();
     if (!moved) {
         r.Trigger = r.Owner->IsTrigger();
         MarkChanged(slot);

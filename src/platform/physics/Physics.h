@@ -94,9 +94,7 @@ private:
 
     struct ColliderRecord {
         engine::Collider* Owner = nullptr;  ///< nullptr: free slot
-        const Transform* Where = nullptr;   ///< the owner's transform (never changes)
         Rigidbody* Body = nullptr;          ///< attached body
-        std::uint64_t Version = 0;          ///< world version of Where that Volume was made for
         glm::mat4 Placement{0.0f};          ///< object placement Volume was computed for
         Shape Volume;
         BroadPhase::ProxyId Proxy;
@@ -104,6 +102,13 @@ private:
         /// Volume, trigger flag or body changed since the last contact search: its pairs are
         /// tested again; the pairs of two unchanged volumes are carried over.
         bool Changed = false;
+    };
+
+    /// What a step reads of every collider to tell whether it moved, kept apart from the
+    /// records so that the walk over still volumes touches little memory.
+    struct SyncEntry {
+        const Transform* Where = nullptr;  ///< the owner's transform; nullptr: free slot
+        std::uint64_t Version = 0;         ///< world version of Where the volume was made for
     };
 
     /// A trigger pair, by the colliders' ids (lowest first), so a destroyed collider never
@@ -165,6 +170,7 @@ private:
     glm::vec3 _gravity{0.0f, -9.81f, 0.0f};
     BroadPhase _broadPhase;
     std::vector<ColliderRecord> _records;
+    std::vector<SyncEntry> _sync;  ///< parallel to _records
     std::vector<std::uint32_t> _freeRecords;
     std::vector<Rigidbody*> _bodies;
     std::vector<float> _bodyLowest;  ///< per body: lowest point of its volumes (scratch)
