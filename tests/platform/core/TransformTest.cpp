@@ -265,7 +265,6 @@ TEST_F(TransformCache, WorldValuesFollowEveryChangeAboveOrAtTheTransform) {
     };
     for (const CacheCase& test : cases) {
         SCOPED_TRACE(test.Name);
-        TearDown();
         for (Transform* t : {&root, &parent, &child, &other})
             t->SetParent(nullptr, false);
         parent.SetParent(&root, false);
