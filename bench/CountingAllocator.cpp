@@ -53,6 +53,16 @@ void AddSummaryLine(std::string line) {
     SummaryLines().push_back(std::move(line));
 }
 
+bool& Failed() {
+    static bool failed = false;
+    return failed;
+}
+
+void ReportFailure(std::string line) {
+    Failed() = true;
+    AddSummaryLine("FAILED: " + std::move(line));
+}
+
 }  // namespace bench
 
 void* operator new(std::size_t size) {
@@ -141,5 +151,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (const std::string& line : SummaryLines())
         std::printf("%s\n", line.c_str());
-    return 0;
+    return bench::Failed() ? 1 : 0;
 }

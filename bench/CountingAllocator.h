@@ -15,4 +15,8 @@ std::uint64_t AllocationCount();
 /// A benchmark that adds one should run a fixed number of iterations, so it runs only once.
 void AddSummaryLine(std::string line);
 
+/// Adds a "FAILED: " summary line and makes the program exit with status 1: a benchmark whose
+/// answers are wrong must not pass as a figure.
+void ReportFailure(std::string line);
+
 }  // namespace bench

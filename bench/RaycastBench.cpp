@@ -1,21 +1,29 @@
 // Ray casts along a 300-unit track of 500 colliders, as the character and the enemies cast them:
 // our Physics::Raycast beside Bullet's btCollisionWorld::rayTest (btDbvtBroadphase) on the same
-// volumes and the same rays, timed batch by batch in turn, with heap allocations per ray.
+// volumes and the same rays, timed batch by batch in turn, with heap allocations per ray. Every
+// answer of ours is first checked against exact ray/box and ray/sphere geometry in double
+// precision over all volumes; one disagreement fails the benchmark. Bullet is only the speed
+// peer: its ray test treats volumes with a tolerance of its own, so its answers are not the truth.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/vec3.hpp>
 
 #include "CountingAllocator.h"
 #include "platform/core/GameObject.h"
@@ -71,6 +79,9 @@ public:
     }
     btCollisionWorld& Bullet() { return *_btWorld; }
     const std::vector<BenchRay>& Rays(int family) const { return _rays[family]; }
+    /// The world volumes, by collider index, and whether each is a trigger.
+    const std::vector<engine::Shape>& Volumes() const { return _volumes; }
+    bool IsTrigger(std::size_t index) const { return _colliders[index]->IsTrigger(); }
     /// Index of the collider behind a Bullet object.
     static int IndexOf(const btCollisionObject& object) { return object.getUserIndex(); }
     int IndexOf(const engine::Collider& collider) const {
@@ -251,6 +262,97 @@ struct Outcome {
     float Distance = 0.0f;
 };
 
+// --- exact geometry (double precision), the reference every answer of ours is checked against ---
+
+using DVec = glm::dvec3;
+
+/// Where a ray from outside enters the closed volume, or nothing; a volume holding the origin is
+/// not hit (the engine's rule), nor one entered beyond maxDistance.
+std::optional<double> ExactEntry(const engine::Shape& shape, const DVec& origin, const DVec& dir,
+                                 double maxDistance) {
+    if (shape.Kind == engine::ShapeKind::Sphere) {
+        const DVec oc = origin - DVec(shape.Center);
+        const double r = shape.Radius;
+        const double c = glm::dot(oc, oc) - r * r;
+        if (c <= 0.0)
+            return std::nullopt;  // the origin is inside
+        const double b = glm::dot(oc, dir);
+        const double disc = b * b - c;
+        if (disc < 0.0)
+            return std::nullopt;
+        const double t = -b - std::sqrt(disc);
+        if (t < 0.0 || t > maxDistance)
+            return std::nullopt;
+        return t;
+    }
+    // A box: slabs in its own frame (its axes are the columns, unit length).
+    const glm::dmat3 axes(shape.Axes);
+    const DVec o = glm::transpose(axes) * (origin - DVec(shape.Center));
+    const DVec d = glm::transpose(axes) * dir;
+    const DVec h(shape.HalfExtents);
+    if (std::abs(o.x) <= h.x && std::abs(o.y) <= h.y && std::abs(o.z) <= h.z)
+        return std::nullopt;
+    double enter = -std::numeric_limits<double>::infinity();
+    double leave = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.0) {
+            if (std::abs(o[i]) > h[i])
+                return std::nullopt;
+            continue;
+        }
+        double t1 = (-h[i] - o[i]) / d[i];
+        double t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+    }
+    if (enter > leave || enter < 0.0 || enter > maxDistance)
+        return std::nullopt;
+    return enter;
+}
+
+struct ExactOutcome {
+    int Collider = -1;  // -1: no hit
+    double Distance = 0.0;
+};
+
+/// The nearest solid volume the ray enters, over every volume of the track.
+ExactOutcome ExactNearest(const Track& track, const BenchRay& r) {
+    const DVec origin(r.Origin);
+    const DVec dir = glm::normalize(DVec(r.Direction));
+    ExactOutcome best;
+    const std::vector<engine::Shape>& volumes = track.Volumes();
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        if (track.IsTrigger(i))
+            continue;
+        const std::optional<double> t = ExactEntry(volumes[i], origin, dir, r.Length);
+        if (t && (best.Collider < 0 || *t < best.Distance))
+            best = {static_cast<int>(i), *t};
+    }
+    return best;
+}
+
+// Float coordinates up to 300 units carry about 3e-5 of rounding; distances must agree within
+// this, and a volume entered within it of the nearest counts as equally near.
+constexpr double kExactTolerance = 2e-4;
+
+/// Whether our answer is the exact one: no hit where none is, else the nearest volume (or one
+/// entered within tolerance of it) at its distance.
+bool AgreesWithExact(const Track& track, const BenchRay& r, const Outcome& ours,
+                     const ExactOutcome& exact) {
+    if (ours.Collider < 0 || exact.Collider < 0)
+        return ours.Collider == exact.Collider;
+    if (std::abs(static_cast<double>(ours.Distance) - exact.Distance) > kExactTolerance)
+        return false;
+    if (ours.Collider == exact.Collider)
+        return true;
+    const std::optional<double> t =
+        ExactEntry(track.Volumes()[static_cast<std::size_t>(ours.Collider)], DVec(r.Origin),
+                   glm::normalize(DVec(r.Direction)), r.Length);
+    return t && *t - exact.Distance <= kExactTolerance;
+}
+
 // The timed calls: the cast itself and nothing more.
 std::optional<engine::RaycastHit> CastOurs(engine::Physics& physics, const BenchRay& r) {
     return physics.Raycast(r.Origin, r.Direction, r.Length);
@@ -291,21 +393,35 @@ void BM_RaycastOursVsBullet(benchmark::State& state) {
     Track& track = GetTrack();
     const std::vector<BenchRay>& rays = track.Rays(family);
 
-    // Same answers? Bullet rounds box edges by its collision margin, so distances may differ
-    // slightly near edges.
-    int agree = 0;
+    // Every answer against the exact one; Bullet's only for the record (it counts rays that
+    // pass within its margin of a face or an edge as hits).
+    int exactAgree = 0;
+    int bulletAgree = 0;
     int hits = 0;
     for (const BenchRay& r : rays) {
         const Outcome a = OursOutcome(track, r);
+        const ExactOutcome e = ExactNearest(track, r);
         const Outcome b = BulletOutcome(track, r);
         hits += a.Collider >= 0;
-        if (a.Collider == b.Collider && std::abs(a.Distance - b.Distance) < 0.05f) {
-            ++agree;
-        } else if (std::getenv("QV_DEBUG_RAYS") != nullptr) {  // to look into the differences
-            std::printf("o(%g %g %g) d(%g %g %g) L%g ours %d %g bullet %d %g\n", r.Origin.x,
-                        r.Origin.y, r.Origin.z, r.Direction.x, r.Direction.y, r.Direction.z,
-                        r.Length, a.Collider, a.Distance, b.Collider, b.Distance);
+        bulletAgree += a.Collider == b.Collider && std::abs(a.Distance - b.Distance) < 0.05f;
+        if (AgreesWithExact(track, r, a, e)) {
+            ++exactAgree;
+            continue;
         }
+        std::fprintf(stderr,
+                     "ray o(%.9g %.9g %.9g) d(%.9g %.9g %.9g) L%.9g: ours %d at %.9g, exact %d at "
+                     "%.12g\n",
+                     r.Origin.x, r.Origin.y, r.Origin.z, r.Direction.x, r.Direction.y,
+                     r.Direction.z, r.Length, a.Collider, a.Distance, e.Collider, e.Distance);
+    }
+    if (exactAgree != static_cast<int>(rays.size())) {
+        const std::string error =
+            std::to_string(rays.size() - static_cast<std::size_t>(exactAgree)) + " of " +
+            std::to_string(rays.size()) + " " + kFamilyNames[family] +
+            " rays disagree with exact geometry";
+        bench::ReportFailure(error);
+        state.SkipWithError(error.c_str());
+        return;
     }
 
     Clock::duration oursTime{};
@@ -343,13 +459,13 @@ void BM_RaycastOursVsBullet(benchmark::State& state) {
     char line[300];
     std::snprintf(line, sizeof line,
                   "raycast %-17s: ours %6.1f ns/ray, Bullet %6.1f ns/ray, Bullet/ours %.1fx "
-                  "(aim >= 3); allocations/ray ours %.3f, Bullet %.3f; %d%% of rays hit, "
-                  "%d of %zu answers agree",
+                  "(aim >= 3); allocations/ray ours %.3f, Bullet %.3f; %d%% of rays hit; "
+                  "%d of %zu answers exact, Bullet's agree on %d",
                   kFamilyNames[family], oursNs, bulletNs, bulletNs / oursNs,
                   static_cast<double>(oursAllocations) / count,
                   static_cast<double>(bulletAllocations) / count,
-                  static_cast<int>(100.0 * hits / static_cast<double>(rays.size())), agree,
-                  rays.size());
+                  static_cast<int>(100.0 * hits / static_cast<double>(rays.size())), exactAgree,
+                  rays.size(), bulletAgree);
     bench::AddSummaryLine(line);
 }
 // A fixed count runs each family once, so the summary gets exactly one line per family.

@@ -130,14 +130,24 @@ void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
     parts.Flow->OnLoadLevel.Add([this] { OnLevelLoaded(); });
     parts.Player->OnLifeChange.Add([this](int life) { Write("life_changed", {{"life", life}}); });
     EventsManager& events = *parts.Events;
+    // Lane changes come every few seconds of play: their fields are built only for a report
+    // that is written.
     events.OnPlayerStartTransitionLeft.Add([this] {
-        Write("lane", {{"state", "TransitioningToLeft"}});
+        if (Report.Enabled())
+            Write("lane", {{"state", "TransitioningToLeft"}});
     });
-    events.OnPlayerArrivedLeft.Add([this] { Write("lane", {{"state", "Left"}}); });
+    events.OnPlayerArrivedLeft.Add([this] {
+        if (Report.Enabled())
+            Write("lane", {{"state", "Left"}});
+    });
     events.OnPlayerStartTransitionRight.Add([this] {
-        Write("lane", {{"state", "TransitioningToRight"}});
+        if (Report.Enabled())
+            Write("lane", {{"state", "TransitioningToRight"}});
     });
-    events.OnPlayerArrivedRight.Add([this] { Write("lane", {{"state", "Right"}}); });
+    events.OnPlayerArrivedRight.Add([this] {
+        if (Report.Enabled())
+            Write("lane", {{"state", "Right"}});
+    });
     events.OnEndLevelReached.Add([this] { Write("end_reached"); });
     events.OnPlayerKilled.Add([this] { Write("player_killed"); });
     parts.Interface->GetWinWindow().OnVisibilityStatusChanged().Add(
@@ -297,6 +307,8 @@ HeadlessRunSummary HeadlessRunner::Run() {
 
         world.Tick(dt);
         ++s.Summary.Frames;
+        if (s.Config.AfterFrame)
+            s.Config.AfterFrame(s.Summary.Frames, s.LevelLoads);
         if (o.Realtime) {
             std::this_thread::sleep_until(
                 start + std::chrono::duration_cast<Clock::duration>(

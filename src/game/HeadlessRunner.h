@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -27,6 +28,9 @@ struct HeadlessRunConfig {
     /// Set (by a signal handler) to end the run early, still in order: the summary is written
     /// and the services shut down. Checked before every frame; nullptr: never.
     const volatile std::sig_atomic_t* StopRequested = nullptr;
+    /// Called after every frame with its number (from 1) and the level loads so far
+    /// (benchmarks); empty: nothing.
+    std::function<void(long frame, int levelLoads)> AfterFrame;
 };
 
 struct HeadlessRunSummary {

@@ -30,6 +30,8 @@ public:
 
     /// Lines written so far.
     long Lines() const { return _lines; }
+    /// Whether lines go anywhere: callers skip building fields for a report that writes nothing.
+    bool Enabled() const { return _out != nullptr; }
 
 private:
     template <typename Range>

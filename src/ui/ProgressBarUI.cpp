@@ -18,7 +18,7 @@ void ProgressBarUI::SetProgessionRaw(float progression) {
     progressionImage.SetFillAmount(progression);
     transparentFill.SetFillAmount(progression);
     transparentEmpty.SetFillAmount(1.0f - progression);
-    _progressionText->SetText(FormatPercent(progression));
+    ShowPercent(progression);
 }
 
 void ProgressBarUI::SetProgression(float progression) {
@@ -39,17 +39,29 @@ void ProgressBarUI::SetProgression(float progression) {
     tweens.FillAmount(transparentFill, progression, FillDuration).SetEase(engine::Ease::Linear);
     tweens.FillAmount(transparentEmpty, 1.0f - progression, FillDuration)
         .SetEase(engine::Ease::Linear);
-    _progressionText->SetText(FormatPercent(progression));
+    ShowPercent(progression);
+}
+
+double ProgressBarUI::WholePercent(float progression) {
+    const float percent = progression * 100.0f;
+    // A progression that is not a number (a zero-length level) reads as 0%. Adding 0 turns a
+    // negative zero into 0, so -0.4% reads "0%".
+    return (std::isfinite(percent) ? std::round(static_cast<double>(percent)) : 0.0) + 0.0;
 }
 
 std::string ProgressBarUI::FormatPercent(float progression) {
-    const float percent = progression * 100.0f;
-    // A progression that is not a number (a zero-length level) reads as 0%.
-    const double whole = std::isfinite(percent) ? std::round(static_cast<double>(percent)) : 0.0;
     char text[64];
-    // Adding 0 turns a negative zero into 0, so -0.4% reads "0%".
-    std::snprintf(text, sizeof text, "%.0f%%", whole + 0.0);
+    std::snprintf(text, sizeof text, "%.0f%%", WholePercent(progression));
     return text;
+}
+
+void ProgressBarUI::ShowPercent(float progression) {
+    const double whole = WholePercent(progression);
+    if (_percentShown && whole == _shownPercent)
+        return;
+    _progressionText->SetText(FormatPercent(progression));
+    _shownPercent = whole;
+    _percentShown = true;
 }
 
 }  // namespace KOZ::PrototypeTemplate

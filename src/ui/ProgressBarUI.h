@@ -36,11 +36,19 @@ public:
     void SetProgressionText(engine::Text& text) { _progressionText = text; }
 
 private:
+    /// The progression × 100 that FormatPercent shows, as a whole number.
+    static double WholePercent(float progression);
+    /// Sets the percent text, formatting it only when the number shown changes (the progression
+    /// is set every frame of play).
+    void ShowPercent(float progression);
+
     engine::Ref<engine::RectTransform> _rect;
     engine::Ref<engine::Image> _progressionImage;
     engine::Ref<engine::Image> _transparentImageFill;
     engine::Ref<engine::Image> _transparentImageEmpty;
     engine::Ref<engine::Text> _progressionText;
+    double _shownPercent = 0.0;
+    bool _percentShown = false;  ///< _shownPercent is what the text holds
 };
 
 }  // namespace KOZ::PrototypeTemplate

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,9 +126,12 @@ TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
     int winsInARow = 0;
     int longestRun = 0;
     std::vector<int> loaded;
+    std::set<std::string> laneStates;
     for (const auto& line : report) {
         const std::string event = line["event"];
-        if (event == "win_window") {
+        if (event == "lane") {
+            laneStates.insert(line["state"].get<std::string>());
+        } else if (event == "win_window") {
             longestRun = std::max(longestRun, ++winsInARow);
         } else if (event == "lose_window") {
             winsInARow = 0;
@@ -136,6 +140,9 @@ TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
         }
     }
     EXPECT_GE(longestRun, 3);
+    // The bot steps out and back: every lane state is reported.
+    EXPECT_EQ(laneStates, (std::set<std::string>{"Left", "Right", "TransitioningToLeft",
+                                                 "TransitioningToRight"}));
     ASSERT_GE(loaded.size(), 4u);
     for (std::size_t i = 1; i < loaded.size(); ++i)
         EXPECT_EQ(loaded[i], loaded[i - 1] + 1) << "level loads out of order at " << i;

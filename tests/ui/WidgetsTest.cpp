@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InterfaceFixture.h"
@@ -12,6 +13,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Button.h"
 #include "platform/render/Image.h"
+#include "platform/render/Text.h"
 #include "template/DebugOptionsEvents.h"
 #include "ui/ButtonUI.h"
 #include "ui/HeartUI.h"
@@ -122,6 +124,29 @@ TEST_F(WidgetsTest, LevelNumbersNearTheIntLimitDoNotOverflow) {
     level.SetLevel(std::numeric_limits<int>::max() - 1);
     EXPECT_EQ(Shown("CurrentLevel"), "2147483647");
     EXPECT_EQ(Shown("NextLevel"), "2147483648");
+}
+
+TEST_F(WidgetsTest, PercentTextIsWrittenOnlyWhenTheNumberShownChanges) {
+    engine::Text& text =
+        *Bar().GetTransform().Find("Percent")->GetGameObject().GetComponent<engine::Text>();
+    level.SetProgression(0.421f);
+    EXPECT_EQ(Percent(), "42%");
+    // Another progression with the same whole percent leaves the text as it is.
+    text.SetText("untouched");
+    level.SetProgression(0.424f);
+    EXPECT_EQ(Percent(), "untouched");
+    // Every change of the number shows, through either path, and back to an earlier number.
+    const std::vector<std::pair<float, const char*>> steps = {
+        {0.425f, "43%"}, {0.0f, "0%"},          {0.421f, "42%"}, {1.0f, "100%"},
+        {0.421f, "42%"}, {std::nanf(""), "0%"}, {-0.004f, "0%"}, {0.999f, "100%"},
+    };
+    for (const auto& [progression, shown] : steps) {
+        SCOPED_TRACE(progression);
+        level.SetProgression(progression);
+        EXPECT_EQ(Percent(), shown);
+    }
+    level.LevelUp();  // the raw reset to 0
+    EXPECT_EQ(Percent(), "0%");
 }
 
 TEST(ProgressBarFormat, PercentIsRoundedToAWholeNumber) {

@@ -119,6 +119,11 @@ int Animator::GetInteger(int hash) const {
     return p != nullptr ? p->IntValue : 0;
 }
 
+Animator::Animator() {
+    // The history is bounded: its room is taken once, not while triggers are set during play.
+    _history.reserve(kHistoryLimit);
+}
+
 void Animator::SetTrigger(int hash) {
     Parameter* p = Writable(hash, AnimatorParameterType::Trigger);
     if (p == nullptr)

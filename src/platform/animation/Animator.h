@@ -39,7 +39,7 @@ public:
         int Frame;
     };
 
-    Animator() = default;
+    Animator();
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
 
     /// Replaces the state machine and rebinds.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
 #include "platform/core/GameObject.h"
@@ -19,7 +18,12 @@ constexpr glm::vec3 AxisY{0.0f, 1.0f, 0.0f};
 constexpr glm::vec3 AxisZ{0.0f, 0.0f, 1.0f};
 
 glm::mat4 Trs(const glm::vec3& t, const glm::quat& r, const glm::vec3& s) {
-    return glm::translate(glm::mat4(1.0f), t) * glm::mat4_cast(r) * glm::scale(glm::mat4(1.0f), s);
+    glm::mat4 m = glm::mat4_cast(r);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = glm::vec4(t, 1.0f);
+    return m;
 }
 
 /// Rotation whose forward (+z) is `forward` and whose up lies towards `up`.
@@ -77,21 +81,64 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
             NormalizeAngle(glm::degrees(z))};
 }
 
+void Transform::MarkWorldChanged() {
+    if (_worldStale)
+        return;
+    _worldStale = true;
+    _inverseStale = true;
+    ++_worldVersion;
+    for (Transform* child : _children)
+        child->MarkWorldChanged();
+}
+
+void Transform::UpdateWorld() const {
+    const glm::mat4 local = Trs(_localPosition, _localRotation, _localScale);
+    if (_parent != nullptr) {
+        const glm::mat4& parent = _parent->WorldMatrixCached();
+        _world.Matrix = parent * local;
+        _world.Rotation = glm::normalize(_parent->_world.Rotation * _localRotation);
+        _world.Scale = _parent->_world.Scale * _localScale;
+    } else {
+        _world.Matrix = local;
+        _world.Rotation = _localRotation;
+        _world.Scale = _localScale;
+    }
+    _worldStale = false;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (position == _localPosition)
+        return;
+    _localPosition = position;
+    MarkWorldChanged();
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (scale == _localScale)
+        return;
+    _localScale = scale;
+    MarkWorldChanged();
+}
+
 void Transform::SetLocalRotation(const glm::quat& rotation) {
-    _localRotation = glm::normalize(rotation);
+    const glm::quat normalized = glm::normalize(rotation);
+    if (normalized == _localRotation)
+        return;
+    _localRotation = normalized;
+    MarkWorldChanged();
 }
 
 glm::vec3 Transform::Position() const {
-    return _parent != nullptr ? _parent->TransformPoint(_localPosition) : _localPosition;
+    return glm::vec3(WorldMatrixCached()[3]);
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
-    _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(_parent != nullptr ? _parent->InverseTransformPoint(position) : position);
 }
 
 glm::quat Transform::Rotation() const {
-    return _parent != nullptr ? glm::normalize(_parent->Rotation() * _localRotation)
-                              : _localRotation;
+    WorldMatrixCached();
+    return _world.Rotation;
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
@@ -104,7 +151,8 @@ void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::qua
 }
 
 glm::vec3 Transform::LossyScale() const {
-    return _parent != nullptr ? _parent->LossyScale() * _localScale : _localScale;
+    WorldMatrixCached();
+    return _world.Scale;
 }
 
 glm::vec3 Transform::Forward() const {
@@ -123,17 +171,21 @@ void Transform::SetForward(const glm::vec3& direction) {
         SetRotation(r);
 }
 
-glm::mat4 Transform::LocalToWorldMatrix() const {
-    const glm::mat4 local = Trs(_localPosition, _localRotation, _localScale);
-    return _parent != nullptr ? _parent->LocalToWorldMatrix() * local : local;
+const glm::mat4& Transform::LocalToWorldMatrix() const {
+    return WorldMatrixCached();
 }
 
 glm::mat4 Transform::WorldToLocalMatrix() const {
-    return glm::inverse(LocalToWorldMatrix());
+    const glm::mat4& world = WorldMatrixCached();
+    if (_inverseStale) {
+        _world.Inverse = glm::inverse(world);
+        _inverseStale = false;
+    }
+    return _world.Inverse;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
-    return glm::vec3(LocalToWorldMatrix() * glm::vec4(point, 1.0f));
+    return glm::vec3(WorldMatrixCached() * glm::vec4(point, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
@@ -191,13 +243,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _parent = parent;
         parent->_children.push_back(this);
     }
+    MarkWorldChanged();
     if (worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);
         const glm::vec3 parentScale = _parent != nullptr ? _parent->LossyScale() : glm::vec3(1.0f);
+        glm::vec3 local;
         for (int i = 0; i < 3; ++i) {
-            _localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+            local[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
         }
+        SetLocalScale(local);
     }
     GameObject& object = GetGameObject();
     if (!object.IsRemoved())
@@ -210,6 +265,7 @@ void Transform::Detach() {
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     _parent = nullptr;
+    MarkWorldChanged();
 }
 
 Transform& Transform::Root() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -31,14 +32,14 @@ public:
 
     // --- local placement (relative to the parent) ---
     const glm::vec3& LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const glm::vec3& position) { _localPosition = position; }
+    void SetLocalPosition(const glm::vec3& position);
     const glm::quat& LocalRotation() const { return _localRotation; }
     void SetLocalRotation(const glm::quat& rotation);
     /// Local Euler angles in degrees, each in [0, 360).
     glm::vec3 LocalEulerAngles() const { return QuatToEuler(_localRotation); }
     void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
     const glm::vec3& LocalScale() const { return _localScale; }
-    void SetLocalScale(const glm::vec3& scale) { _localScale = scale; }
+    void SetLocalScale(const glm::vec3& scale);
 
     // --- world placement ---
     glm::vec3 Position() const;
@@ -59,8 +60,13 @@ public:
     /// Turns the object so that its forward axis points along `direction` (world).
     void SetForward(const glm::vec3& direction);
 
-    glm::mat4 LocalToWorldMatrix() const;
+    /// World placement as a matrix; cached, recomputed only after this transform or an ancestor
+    /// changed.
+    const glm::mat4& LocalToWorldMatrix() const;
     glm::mat4 WorldToLocalMatrix() const;
+    /// Changes whenever the world placement may have changed (this transform, an ancestor, or
+    /// the parent): a reader that kept the last value it saw knows whether to look again.
+    std::uint64_t WorldVersion() const { return _worldVersion; }
     /// Local point to world space (position, rotation and scale).
     glm::vec3 TransformPoint(const glm::vec3& point) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
@@ -100,12 +106,34 @@ private:
     friend class GameObject;
     friend class Scene;
     void Detach();  ///< removes this from its parent's children without any hook
+    /// Marks the cached world values of this transform and its descendants stale. A stale
+    /// transform's descendants are all stale already, so the walk stops there.
+    void MarkWorldChanged();
+    /// Brings the cached world values up to date (the parent's first).
+    void UpdateWorld() const;
+    const glm::mat4& WorldMatrixCached() const {
+        if (_worldStale)
+            UpdateWorld();
+        return _world.Matrix;
+    }
+
+    struct WorldCache {
+        glm::mat4 Matrix{1.0f};
+        glm::mat4 Inverse{1.0f};
+        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 Scale{1.0f};
+    };
 
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    mutable WorldCache _world;
+    mutable bool _worldStale = true;
+    mutable bool _inverseStale = true;
+    /// Starts above zero, so a reader that starts from 0 always looks the first time.
+    std::uint64_t _worldVersion = 1;
 };
 
 }  // namespace engine

@@ -432,6 +432,7 @@ CurlHttpClient::CurlHttpClient(Options options) : _core(std::make_shared<Core>()
 CurlHttpClient::~CurlHttpClient() = default;
 
 std::shared_ptr<IHttpRequest> CurlHttpClient::CreateRequest(std::string url, std::string method) {
+    ++_created;
     return std::make_shared<CurlRequest>(_core, std::move(url), std::move(method));
 }
 

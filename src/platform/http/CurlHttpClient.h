@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,11 +44,15 @@ public:
 
     /// Requests sent and not yet done.
     std::size_t InFlightCount() const;
+    /// Requests made by CreateRequest since the client was made (benchmarks tell the frames
+    /// that start one from those that do not).
+    std::uint64_t RequestsCreated() const { return _created; }
 
     struct Core;
 
 private:
     std::shared_ptr<Core> _core;
+    std::uint64_t _created = 0;
 };
 
 }  // namespace engine

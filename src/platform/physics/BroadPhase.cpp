@@ -1,38 +1,62 @@
 #include "platform/physics/BroadPhase.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
 
+namespace {
+
+template <typename T>
+void Grow(std::vector<T>& v, std::size_t count) {
+    if (v.capacity() < count)
+        v.reserve(std::max(count, 2 * v.capacity()));
+}
+
+}  // namespace
+
 BroadPhase::ProxyId BroadPhase::Add(const Aabb& bounds, std::uint32_t user, bool pinned) {
-    ProxyId id;
-    if (!_freeIds.empty()) {
-        id = _freeIds.back();
-        _freeIds.pop_back();
-    } else {
-        id = static_cast<ProxyId>(_proxies.size());
-        _proxies.emplace_back();
-    }
-    ProxyData& p = _proxies[id];
+    const ProxyId id = _ids.Acquire();
+    if (_proxies.size() < _ids.Capacity())
+        _proxies.resize(_ids.Capacity());
+    ProxyData& p = _proxies[id.Index];
     p.Bounds = bounds;
     p.User = user;
     p.Pinned = pinned;
     p.StillSteps = 0;
-    Insert(id, pinned ? SetKind::Moving : SetKind::Still);
+    Insert(id.Index, pinned ? SetKind::Moving : SetKind::Still);
+    ReserveFor(Count());
     return id;
 }
 
-void BroadPhase::Remove(ProxyId proxy) {
-    if (proxy >= _proxies.size() || _proxies[proxy].Set == SetKind::Free) {
-        throw std::out_of_range("broad phase proxy is not in use");
+void BroadPhase::ReserveFor(std::size_t count) {
+    Grow(_still, count);
+    Grow(_moving, count);
+    Grow(_movingEntries, count);
+    Grow(_gather, count);
+    Grow(_scratch, count);
+    for (Sweep* sweep : {&_stillSweep, &_movingSweep}) {
+        Grow(sweep->MinZ, count);
+        Grow(sweep->Sorted, count);
+        Grow(sweep->Long, count);
     }
-    Detach(proxy);
-    _proxies[proxy].Set = SetKind::Free;
-    _freeIds.push_back(proxy);
+}
+
+const BroadPhase::ProxyData& BroadPhase::Data(ProxyId proxy) const {
+    if (!_ids.IsLive(proxy))
+        throw std::out_of_range("broad phase proxy is not in use");
+    return _proxies[proxy.Index];
+}
+
+void BroadPhase::Remove(ProxyId proxy) {
+    ProxyData& p = Data(proxy);
+    Detach(proxy.Index);
+    p.Set = SetKind::Free;
+    _ids.Release(proxy);
 }
 
 void BroadPhase::Update(ProxyId proxy, const Aabb& bounds) {
-    ProxyData& p = _proxies[proxy];
+    ProxyData& p = Data(proxy);
     if (p.Bounds.Min == bounds.Min && p.Bounds.Max == bounds.Max)
         return;
     p.Bounds = bounds;
@@ -42,12 +66,12 @@ void BroadPhase::Update(ProxyId proxy, const Aabb& bounds) {
         _movingSweep.Dirty = true;
         return;
     }
-    Detach(proxy);
-    Insert(proxy, SetKind::Moving);
+    Detach(proxy.Index);
+    Insert(proxy.Index, SetKind::Moving);
 }
 
 void BroadPhase::Reshape(ProxyId proxy, const Aabb& bounds) {
-    ProxyData& p = _proxies[proxy];
+    ProxyData& p = Data(proxy);
     p.Bounds = bounds;
     if (p.Set == SetKind::Moving) {
         _movingEntries[p.Slot].Bounds = bounds;
@@ -58,49 +82,49 @@ void BroadPhase::Reshape(ProxyId proxy, const Aabb& bounds) {
 }
 
 void BroadPhase::SetPinned(ProxyId proxy, bool pinned) {
-    ProxyData& p = _proxies[proxy];
+    ProxyData& p = Data(proxy);
     p.Pinned = pinned;
     p.StillSteps = 0;
     if (pinned && p.Set == SetKind::Still) {
-        Detach(proxy);
-        Insert(proxy, SetKind::Moving);
+        Detach(proxy.Index);
+        Insert(proxy.Index, SetKind::Moving);
     }
 }
 
 void BroadPhase::EndStep() {
     // Backwards, because settling swaps the last moving volume into the freed slot.
     for (std::size_t i = _moving.size(); i-- > 0;) {
-        const ProxyId id = _moving[i];
-        ProxyData& p = _proxies[id];
+        const std::uint32_t index = _moving[i];
+        ProxyData& p = _proxies[index];
         if (p.Pinned)
             continue;
         if (++p.StillSteps < kSettleSteps)
             continue;
-        Detach(id);
-        Insert(id, SetKind::Still);
+        Detach(index);
+        Insert(index, SetKind::Still);
     }
 }
 
-void BroadPhase::Insert(ProxyId proxy, SetKind set) {
-    ProxyData& p = _proxies[proxy];
+void BroadPhase::Insert(std::uint32_t index, SetKind set) {
+    ProxyData& p = _proxies[index];
     p.Set = set;
     if (set == SetKind::Still) {
         p.Slot = static_cast<std::uint32_t>(_still.size());
-        _still.push_back(proxy);
+        _still.push_back(index);
         _stillSweep.Dirty = true;
     } else {
         p.Slot = static_cast<std::uint32_t>(_moving.size());
-        _moving.push_back(proxy);
+        _moving.push_back(index);
         _movingEntries.push_back({p.Bounds, p.User});
         _movingSweep.Dirty = true;
     }
 }
 
-void BroadPhase::Detach(ProxyId proxy) {
-    ProxyData& p = _proxies[proxy];
-    std::vector<ProxyId>& list = p.Set == SetKind::Still ? _still : _moving;
+void BroadPhase::Detach(std::uint32_t index) {
+    ProxyData& p = _proxies[index];
+    std::vector<std::uint32_t>& list = p.Set == SetKind::Still ? _still : _moving;
     const std::uint32_t slot = p.Slot;
-    const ProxyId last = list.back();
+    const std::uint32_t last = list.back();
     list[slot] = last;
     _proxies[last].Slot = slot;
     list.pop_back();
@@ -116,8 +140,8 @@ void BroadPhase::Detach(ProxyId proxy) {
 void BroadPhase::EnsureBuilt() {
     if (_stillSweep.Dirty) {
         _gather.clear();
-        for (ProxyId id : _still)
-            _gather.push_back({_proxies[id].Bounds, _proxies[id].User});
+        for (std::uint32_t index : _still)
+            _gather.push_back({_proxies[index].Bounds, _proxies[index].User});
         _stillSweep.Build(_gather, _scratch);
     }
     if (_movingSweep.Dirty)

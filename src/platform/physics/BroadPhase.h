@@ -5,6 +5,7 @@
 // Buffers are reused, so steady-state queries allocate nothing.
 #pragma once
 
+#include "platform/core/Handle.h"
 #include "platform/physics/Geometry.h"
 
 #include <algorithm>
@@ -16,9 +17,10 @@ namespace engine {
 
 class BroadPhase {
 public:
-    /// Index of a volume in the broad phase; kNoProxy means none.
-    using ProxyId = std::uint32_t;
-    static constexpr ProxyId kNoProxy = std::numeric_limits<ProxyId>::max();
+    struct ProxyTag {};
+    /// A volume in the broad phase (index and generation; the default value means none). Once
+    /// the volume is removed its id no longer matches, even after the slot is reused.
+    using ProxyId = Handle<ProxyTag>;
 
     /// Steps a moving volume must stay still before it rejoins the still set.
     static constexpr int kSettleSteps = 60;
@@ -30,8 +32,8 @@ public:
     /// Adds a volume with the caller's value `user` (given back by queries). A pinned volume is
     /// always treated as moving (a rigid body); others start still.
     ProxyId Add(const Aabb& bounds, std::uint32_t user, bool pinned);
-    /// Removes a volume; its id may be handed out again. Throws std::out_of_range for an id not
-    /// in use.
+    /// Removes a volume; its slot may be reused under a new generation. Every operation below
+    /// throws std::out_of_range for an id that is not in use (never given, removed, or none).
     void Remove(ProxyId proxy);
     /// New bounds for a volume that moved. A still volume becomes moving until it settles again.
     void Update(ProxyId proxy, const Aabb& bounds);
@@ -40,12 +42,14 @@ public:
     void Reshape(ProxyId proxy, const Aabb& bounds);
     /// Pins a volume to the moving set, or lets it settle.
     void SetPinned(ProxyId proxy, bool pinned);
+    /// Whether the id names a volume in the broad phase now.
+    bool Contains(ProxyId proxy) const { return _ids.IsLive(proxy); }
     /// Ends a physics step: moving volumes that have not changed for kSettleSteps rejoin the
     /// still set.
     void EndStep();
 
-    const Aabb& Bounds(ProxyId proxy) const { return _proxies[proxy].Bounds; }
-    bool IsMoving(ProxyId proxy) const { return _proxies[proxy].Set == SetKind::Moving; }
+    const Aabb& Bounds(ProxyId proxy) const { return Data(proxy).Bounds; }
+    bool IsMoving(ProxyId proxy) const { return Data(proxy).Set == SetKind::Moving; }
     /// Number of live volumes.
     std::size_t Count() const { return _still.size() + _moving.size(); }
 
@@ -92,16 +96,23 @@ private:
         void Query(const Aabb& box, Visit&& visit) const;
     };
 
-    void Insert(ProxyId proxy, SetKind set);
-    void Detach(ProxyId proxy);
+    const ProxyData& Data(ProxyId proxy) const;
+    ProxyData& Data(ProxyId proxy) {
+        return const_cast<ProxyData&>(static_cast<const BroadPhase&>(*this).Data(proxy));
+    }
+    /// Room in every buffer for `count` volumes in either set, so that volumes changing sets
+    /// and sweeps being rebuilt never allocate: growth happens when volumes are added.
+    void ReserveFor(std::size_t count);
+    void Insert(std::uint32_t index, SetKind set);
+    void Detach(std::uint32_t index);
     void EnsureBuilt();
 
-    std::vector<ProxyData> _proxies;
-    std::vector<ProxyId> _freeIds;
-    std::vector<ProxyId> _still;        // members of the still set, unordered
-    std::vector<ProxyId> _moving;       // members of the moving set, unordered
-    std::vector<Entry> _movingEntries;  // their bounds, parallel to _moving
-    std::vector<Entry> _gather;         // scratch for building the still sweep
+    HandleSlots<ProxyTag> _ids;
+    std::vector<ProxyData> _proxies;     // by handle index (index 0 unused)
+    std::vector<std::uint32_t> _still;   // indices of the still set's members, unordered
+    std::vector<std::uint32_t> _moving;  // indices of the moving set's members, unordered
+    std::vector<Entry> _movingEntries;   // their bounds, parallel to _moving
+    std::vector<Entry> _gather;          // scratch for building the still sweep
     std::vector<float> _scratch;
     Sweep _stillSweep;
     Sweep _movingSweep;

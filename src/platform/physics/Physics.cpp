@@ -98,8 +98,9 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
 void Physics::SyncTransforms() {
     if (_attachmentsDirty)
         RefreshAttachments();
-    for (std::uint32_t slot = 0; slot < _records.size(); ++slot) {
-        if (_records[slot].Owner != nullptr)
+    for (std::uint32_t slot = 0; slot < _sync.size(); ++slot) {
+        const SyncEntry& e = _sync[slot];
+        if (e.Where != nullptr && e.Where->WorldVersion() != e.Version)
             SyncRecord(slot);
     }
 }
@@ -131,15 +132,33 @@ void Physics::Register(engine::Collider& collider) {
     } else {
         slot = static_cast<std::uint32_t>(_records.size());
         _records.emplace_back();
+        _sync.emplace_back();
     }
     ColliderRecord& r = _records[slot];
     r.Owner = &collider;
     r.Body = collider.AttachedRigidbody();
     r.Trigger = collider.IsTrigger();
-    r.Placement = collider.GetTransform().LocalToWorldMatrix();
+    SyncEntry& e = _sync[slot];
+    e.Where = &collider.GetTransform();
+    r.Placement = e.Where->LocalToWorldMatrix();
+    e.Version = e.Where->WorldVersion();
     r.Volume = collider.ComputeWorldShape(r.Placement);
     r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr);
     collider._physicsSlot = slot;
+    // Every volume may change in one step; the lists of a contact search grow here, not then.
+    if (_changed.capacity() < _records.size()) {
+        _changed.reserve(2 * _records.size());
+        _search.reserve(2 * _records.size());
+    }
+    MarkChanged(slot);
+}
+
+void Physics::MarkChanged(std::uint32_t slot) {
+    ColliderRecord& r = _records[slot];
+    if (r.Changed)
+        return;
+    r.Changed = true;
+    _changed.push_back(slot);
 }
 
 void Physics::Unregister(engine::Collider& collider) {
@@ -149,11 +168,12 @@ void Physics::Unregister(engine::Collider& collider) {
     ColliderRecord& r = _records[slot];
     _broadPhase.Remove(r.Proxy);
     r = ColliderRecord{};
+    _sync[slot] = SyncEntry{};
     _freeRecords.push_back(slot);
     collider._physicsSlot = engine::Collider::kNoSlot;
     // Its pairs end here, so switching it on again over the same volume begins a new contact.
     const ObjectId id = collider.Id();
-    std::erase_if(_contacts, [id](const PairKey& k) { return k.A == id || k.B == id; });
+    std::erase_if(_contacts, [id](const Contact& c) { return c.Key.A == id || c.Key.B == id; });
 }
 
 void Physics::Refresh(engine::Collider& collider) {
@@ -181,20 +201,26 @@ void Physics::Unregister(Rigidbody& body) {
     body._physicsSlot = Rigidbody::kNoSlot;
     _attachmentsDirty = true;
     // Colliders must not point at it even before the next refresh.
-    for (ColliderRecord& r : _records) {
-        if (r.Body == &body)
-            r.Body = nullptr;
+    for (std::uint32_t slot = 0; slot < _records.size(); ++slot) {
+        if (_records[slot].Body == &body) {
+            _records[slot].Body = nullptr;
+            MarkChanged(slot);
+        }
     }
 }
 
 void Physics::RefreshAttachments() {
     _attachmentsDirty = false;
-    for (ColliderRecord& r : _records) {
+    for (std::uint32_t slot = 0; slot < _records.size(); ++slot) {
+        ColliderRecord& r = _records[slot];
         if (r.Owner == nullptr)
             continue;
         Rigidbody* body = r.Owner->AttachedRigidbody();
+        if (body == r.Body)
+            continue;
         const bool wasPinned = r.Body != nullptr;
         r.Body = body;
+        MarkChanged(slot);  // which pairs count depends on the body
         if (wasPinned != (body != nullptr))
             _broadPhase.SetPinned(r.Proxy, body != nullptr);
     }
@@ -219,9 +245,16 @@ void Physics::Integrate(float dt) {
 
 void Physics::SyncRecord(std::uint32_t slot, bool moved) {
     ColliderRecord& r = _records[slot];
-    r.Trigger = r.Owner->IsTrigger();
-    const glm::mat4 placement = r.Owner->GetTransform().LocalToWorldMatrix();
-    // Most volumes stand still: an unchanged placement skips the shape work.
+    // Most volumes stand still: an unchanged world version skips even the matrix.
+    SyncEntry& e = _sync[slot];
+    if (moved && e.Where->WorldVersion() == e.Version)
+        return;
+    const glm::mat4& placement = e.Where->LocalToWorldMatrix();
+    e.Version = e.Where->WorldVersion();
+    if (!moved) {
+        r.Trigger = r.Owner->IsTrigger();
+        MarkChanged(slot);
+    }
     if (moved && placement == r.Placement)
         return;
     r.Placement = placement;
@@ -229,6 +262,7 @@ void Physics::SyncRecord(std::uint32_t slot, bool moved) {
     if (volume == r.Volume)
         return;
     r.Volume = volume;
+    MarkChanged(slot);
     if (moved) {
         _broadPhase.Update(r.Proxy, BoundsOf(volume));
     } else {
@@ -237,7 +271,9 @@ void Physics::SyncRecord(std::uint32_t slot, bool moved) {
 }
 
 void Physics::RestOnGround(float dt) {
-    if (_bodies.empty())
+    const bool anyDynamic = std::any_of(_bodies.begin(), _bodies.end(),
+                                        [](const Rigidbody* b) { return !b->_isKinematic; });
+    if (!anyDynamic)
         return;
     _bodyLowest.assign(_bodies.size(), kInfinity);
     for (const ColliderRecord& r : _records) {
@@ -279,20 +315,42 @@ void Physics::RestOnGround(float dt) {
     }
 }
 
+bool Physics::WasTouching(const PairKey& key) const {
+    const auto it = std::lower_bound(_contacts.begin(), _contacts.end(), key,
+                                     [](const Contact& c, const PairKey& k) { return c.Key < k; });
+    return it != _contacts.end() && it->Key == key;
+}
+
 void Physics::FindContacts() {
     _current.clear();
     _events.clear();
-    for (std::uint32_t slot = 0; slot < _records.size(); ++slot) {
+    // The volumes that changed since the last search, each once, in slot order.
+    _search.clear();
+    for (const std::uint32_t slot : _changed) {
+        if (slot < _records.size() && _records[slot].Changed && _records[slot].Owner != nullptr)
+            _search.push_back(slot);
+    }
+    _changed.clear();
+    std::sort(_search.begin(), _search.end());
+    _search.erase(std::unique(_search.begin(), _search.end()), _search.end());
+
+    // Two volumes that did not change still overlap exactly as they did.
+    for (const Contact& c : _contacts) {
+        if (!_records[c.SlotA].Changed && !_records[c.SlotB].Changed)
+            _current.push_back(c);
+    }
+    // Every other pair has a changed member, which finds it (the lower slot when both changed).
+    for (const std::uint32_t slot : _search) {
         const ColliderRecord& r = _records[slot];
-        if (r.Owner == nullptr || !r.Trigger)
-            continue;
         const GameObject& object = r.Owner->GetGameObject();
         _broadPhase.QueryAabb(_broadPhase.Bounds(r.Proxy), [&](std::uint32_t other) {
             if (other == slot)
                 return;
             const ColliderRecord& o = _records[other];
-            if (o.Trigger && other < slot)
-                return;  // that trigger found this pair already
+            if (!r.Trigger && !o.Trigger)
+                return;
+            if (o.Changed && other < slot)
+                return;  // found from that side already
             if (&o.Owner->GetGameObject() == &object)
                 return;
             if (r.Body != nullptr && r.Body == o.Body)
@@ -300,14 +358,53 @@ void Physics::FindContacts() {
             if (!ShapesOverlap(r.Volume, o.Volume))
                 return;
             const PairKey key = PairKey::Of(r.Owner->Id(), o.Owner->Id());
-            _current.push_back(key);
-            if (!std::binary_search(_contacts.begin(), _contacts.end(), key)) {
-                _events.push_back({Ref<engine::Collider>(r.Owner), Ref<engine::Collider>(o.Owner)});
-            }
+            const bool keyFirst = key.A == r.Owner->Id();
+            _current.push_back({key, keyFirst ? slot : other, keyFirst ? other : slot});
+            if (WasTouching(key))
+                return;
+            // The trigger tells its pair first; of two triggers, the lower slot.
+            const bool selfFirst = r.Trigger && (!o.Trigger || slot < other);
+            const std::uint32_t outer = selfFirst ? slot : other;
+            const std::uint32_t inner = selfFirst ? other : slot;
+            _events.push_back({Ref<engine::Collider>(_records[outer].Owner),
+                               Ref<engine::Collider>(_records[inner].Owner), outer, inner});
         });
     }
-    std::sort(_current.begin(), _current.end());
+    for (const std::uint32_t slot : _search)
+        _records[slot].Changed = false;
+    std::sort(_current.begin(), _current.end(),
+              [](const Contact& x, const Contact& y) { return x.Key < y.Key; });
     _contacts.swap(_current);
+    OrderEvents();
+}
+
+void Physics::OrderEvents() {
+    if (_events.size() < 2)
+        return;
+    std::sort(_events.begin(), _events.end(), [](const ContactEvent& x, const ContactEvent& y) {
+        return x.Outer != y.Outer ? x.Outer < y.Outer : x.Inner < y.Inner;
+    });
+    // Within one trigger, the order its own broad-phase query visits the others.
+    for (std::size_t begin = 0; begin < _events.size();) {
+        std::size_t end = begin + 1;
+        while (end < _events.size() && _events[end].Outer == _events[begin].Outer)
+            ++end;
+        if (end - begin > 1) {
+            _order.clear();
+            const ColliderRecord& r = _records[_events[begin].Outer];
+            _broadPhase.QueryAabb(_broadPhase.Bounds(r.Proxy),
+                                  [&](std::uint32_t other) { _order.push_back(other); });
+            auto rank = [&](std::uint32_t inner) {
+                return std::find(_order.begin(), _order.end(), inner) - _order.begin();
+            };
+            std::sort(_events.begin() + static_cast<std::ptrdiff_t>(begin),
+                      _events.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const ContactEvent& x, const ContactEvent& y) {
+                          return rank(x.Inner) < rank(y.Inner);
+                      });
+        }
+        begin = end;
+    }
 }
 
 void Physics::DispatchContacts() {

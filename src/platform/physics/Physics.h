@@ -97,8 +97,18 @@ private:
         Rigidbody* Body = nullptr;          ///< attached body
         glm::mat4 Placement{0.0f};          ///< object placement Volume was computed for
         Shape Volume;
-        BroadPhase::ProxyId Proxy = BroadPhase::kNoProxy;
+        BroadPhase::ProxyId Proxy;
         bool Trigger = false;
+        /// Volume, trigger flag or body changed since the last contact search: its pairs are
+        /// tested again; the pairs of two unchanged volumes are carried over.
+        bool Changed = false;
+    };
+
+    /// What a step reads of every collider to tell whether it moved, kept apart from the
+    /// records so that the walk over still volumes touches little memory.
+    struct SyncEntry {
+        const Transform* Where = nullptr;  ///< the owner's transform; nullptr: free slot
+        std::uint64_t Version = 0;         ///< world version of Where the volume was made for
     };
 
     /// A trigger pair, by the colliders' ids (lowest first), so a destroyed collider never
@@ -119,9 +129,19 @@ private:
         friend bool operator==(const PairKey&, const PairKey&) = default;
     };
 
+    /// An overlapping pair and the record slots of its two colliders (valid while both are
+    /// registered: leaving ends the pair).
+    struct Contact {
+        PairKey Key;
+        std::uint32_t SlotA = 0;
+        std::uint32_t SlotB = 0;
+    };
+
     struct ContactEvent {
         Ref<engine::Collider> A;
         Ref<engine::Collider> B;
+        std::uint32_t Outer = 0;  ///< slot of A: the trigger (of two triggers, the lower slot)
+        std::uint32_t Inner = 0;  ///< slot of B
     };
 
     void Register(engine::Collider& collider);
@@ -134,25 +154,35 @@ private:
     void RefreshAttachments();
     void Integrate(float dt);
     /// Brings a record's volume to its object's placement. `moved` false: the collider itself
-    /// changed (size, offset), so the volume is recomputed even in place and counts as reshaped.
+    /// changed (size, offset, trigger flag), so the volume is recomputed even in place and counts
+    /// as reshaped.
     void SyncRecord(std::uint32_t slot, bool moved = true);
+    void MarkChanged(std::uint32_t slot);
     void RestOnGround(float dt);
     void FindContacts();
+    /// Puts the new contacts in the order a search from every trigger in slot order, each in
+    /// its broad-phase order, finds them.
+    void OrderEvents();
+    bool WasTouching(const PairKey& key) const;
     void DispatchContacts();
 
     World& _world;
     glm::vec3 _gravity{0.0f, -9.81f, 0.0f};
     BroadPhase _broadPhase;
     std::vector<ColliderRecord> _records;
+    std::vector<SyncEntry> _sync;  ///< parallel to _records
     std::vector<std::uint32_t> _freeRecords;
     std::vector<Rigidbody*> _bodies;
     std::vector<float> _bodyLowest;  ///< per body: lowest point of its volumes (scratch)
     bool _attachmentsDirty = false;
 
-    std::vector<PairKey> _contacts;     ///< overlapping trigger pairs, sorted
-    std::vector<PairKey> _current;      ///< pairs found this step (scratch)
-    std::vector<ContactEvent> _events;  ///< pairs that began this step, in the order found
+    std::vector<Contact> _contacts;       ///< overlapping pairs with a trigger, sorted by key
+    std::vector<Contact> _current;        ///< pairs found this step (scratch)
+    std::vector<std::uint32_t> _changed;  ///< slots marked Changed (may repeat or be stale)
+    std::vector<std::uint32_t> _search;   ///< changed slots of this search, ascending (scratch)
+    std::vector<ContactEvent> _events;    ///< pairs that began this step
     std::vector<ContactEvent> _dispatching;
+    std::vector<std::uint32_t> _order;  ///< broad-phase visit order (scratch)
 };
 
 }  // namespace engine

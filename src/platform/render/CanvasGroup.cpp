@@ -1,5 +1,7 @@
 #include "platform/render/CanvasGroup.h"
 
+#include <vector>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 
@@ -16,7 +18,12 @@ CanvasGroupState CanvasGroupState::Of(const GameObject& object) {
     CanvasGroupState state = parent != nullptr ? Of(parent->GetGameObject()) : CanvasGroupState{};
     if (object.GetComponent<CanvasGroup>() == nullptr)
         return state;
-    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
+    // Asked on every tap and raycast: the list is gathered into a reused buffer (filled and read
+    // after the recursion above, so the calls never share it).
+    thread_local std::vector<CanvasGroup*> groups;
+    groups.clear();
+    object.GetComponents(groups);
+    for (const CanvasGroup* group : groups) {
         if (group->Enabled())
             state = state.Then(*group);
     }

@@ -3,7 +3,12 @@
 #include "support/CaseName.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Scene.h"
 #include "platform/core/testing/TestWorld.h"
@@ -154,6 +159,146 @@ TEST_F(TransformHierarchy, ChildrenKeepOrderAndAreFoundByPath) {
     EXPECT_EQ(&gun.Root(), &parent);
     EXPECT_TRUE(gun.IsChildOf(parent));
     EXPECT_FALSE(parent.IsChildOf(gun));
+}
+
+/// A three-level chain (a turned, scaled root, a parent, a child) whose world values are read
+/// before and after a change, so a world matrix cached before the change would show.
+class TransformCache : public ::testing::Test {
+protected:
+    engine::testing::World world;
+    engine::Scene& scene = world.GetScene();
+    Transform& root = scene.CreateGameObject("root").GetTransform();
+    Transform& parent = scene.CreateGameObject("parent", &root).GetTransform();
+    Transform& child = scene.CreateGameObject("child", &parent).GetTransform();
+    Transform& other = scene.CreateGameObject("other").GetTransform();
+
+    void SetUp() override {
+        root.SetLocalPosition({1, 2, 3});
+        root.SetLocalEulerAngles({0, 90, 0});
+        root.SetLocalScale({2, 2, 2});
+        parent.SetLocalPosition({0, 0, 1});
+        parent.SetLocalEulerAngles({30, 0, 0});
+        child.SetLocalPosition({0, 1, 2});
+        child.SetLocalScale({1, 3, 1});
+        other.SetLocalPosition({-5, 0, 0});
+        other.SetLocalEulerAngles({0, 0, 45});
+    }
+
+    /// The world matrix from the local values up the chain, with nothing cached.
+    static glm::mat4 Composed(const Transform& t) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), t.LocalPosition()) *
+                      glm::mat4_cast(t.LocalRotation()) *
+                      glm::scale(glm::mat4(1.0f), t.LocalScale());
+        return t.Parent() != nullptr ? Composed(*t.Parent()) * m : m;
+    }
+
+    /// The world rotation (scale plays no part in the axes).
+    static glm::quat ComposedRotation(const Transform& t) {
+        return t.Parent() != nullptr ? ComposedRotation(*t.Parent()) * t.LocalRotation()
+                                     : t.LocalRotation();
+    }
+
+    static void ExpectMatchesChain(const Transform& t, const std::string& what) {
+        const glm::mat4 expected = Composed(t);
+        const glm::mat4 actual = t.LocalToWorldMatrix();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                EXPECT_NEAR(actual[c][r], expected[c][r], Eps)
+                    << what << " [" << c << "][" << r << "]";
+        ExpectVec(t.Position(), glm::vec3(expected[3]), (what + ": position").c_str());
+        ExpectVec(t.Forward(), ComposedRotation(t) * glm::vec3(0, 0, 1),
+                  (what + ": forward").c_str());
+        ExpectVec(t.TransformPoint({1, 1, 1}), glm::vec3(expected * glm::vec4(1, 1, 1, 1)),
+                  (what + ": point").c_str());
+        ExpectVec(t.InverseTransformPoint(glm::vec3(expected * glm::vec4(1, 2, 3, 1))), {1, 2, 3},
+                  (what + ": inverse").c_str());
+    }
+};
+
+struct CacheCase {
+    std::string Name;
+    std::function<void(Transform& root, Transform& parent, Transform& child, Transform& other)>
+        Change;
+};
+
+TEST_F(TransformCache, WorldValuesFollowEveryChangeAboveOrAtTheTransform) {
+    const std::vector<CacheCase> cases = {
+        {"root moved",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalPosition({4, 0, -2});
+         }},
+        {"root turned",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalEulerAngles({0, 10, 20});
+         }},
+        {"root scaled",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalScale({1, 0.5f, 4});
+         }},
+        {"parent turned in world space",
+         [](Transform&, Transform& p, Transform&, Transform&) {
+             p.SetRotation(EulerToQuat({0, 0, 90}));
+         }},
+        {"parent translated",
+         [](Transform&, Transform& p, Transform&, Transform&) {
+             p.Translate({0, 0, 5});
+         }},
+        {"child re-parented, local kept",
+         [](Transform&, Transform&, Transform& c, Transform& o) { c.SetParent(&o, false); }},
+        {"child re-parented, world kept",
+         [](Transform&, Transform&, Transform& c, Transform& o) { c.SetParent(&o, true); }},
+        {"child to the scene root",
+         [](Transform&, Transform&, Transform& c, Transform&) { c.SetParent(nullptr, false); }},
+        {"parent re-parented",
+         [](Transform&, Transform& p, Transform&, Transform& o) { p.SetParent(&o, false); }},
+        {"new parent moved after re-parenting",
+         [](Transform&, Transform&, Transform& c, Transform& o) {
+             c.SetParent(&o, false);
+             c.Position();  // fills the cache under the new parent
+             o.SetLocalPosition({0, 7, 0});
+         }},
+        {"child set in world space",
+         [](Transform&, Transform&, Transform& c, Transform&) {
+             c.SetPosition({3, 3, 3});
+             c.SetEulerAngles({0, 45, 0});
+         }},
+    };
+    for (const CacheCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        for (Transform* t : {&root, &parent, &child, &other})
+            t->SetParent(nullptr, false);
+        parent.SetParent(&root, false);
+        child.SetParent(&parent, false);
+        SetUp();
+        for (Transform* t : {&root, &parent, &child, &other})
+            t->Position();  // every cache filled
+        const std::uint64_t before = child.WorldVersion();
+        test.Change(root, parent, child, other);
+        EXPECT_NE(child.WorldVersion(), before);
+        for (Transform* t : {&root, &parent, &child, &other})
+            ExpectMatchesChain(*t, test.Name + ", " + t->GetGameObject().Name());
+    }
+}
+
+TEST_F(TransformCache, WorldPositionSetUnderATurnedScaledParentReadsBack) {
+    parent.LocalToWorldMatrix();
+    child.SetPosition({10, -4, 6});
+    ExpectVec(child.Position(), {10, -4, 6}, "read back");
+    ExpectMatchesChain(child, "child");
+    // Moving the parent afterwards carries the child with it.
+    const glm::vec3 local = child.LocalPosition();
+    root.SetLocalPosition({0, 0, 0});
+    ExpectVec(child.Position(), parent.TransformPoint(local), "carried");
+    ExpectMatchesChain(child, "child after the root moved");
+}
+
+TEST_F(TransformCache, VersionStaysWhileNothingChanges) {
+    child.Position();
+    const std::uint64_t before = child.WorldVersion();
+    child.LocalToWorldMatrix();
+    child.SetLocalPosition(child.LocalPosition());  // the same value
+    other.SetLocalPosition({9, 9, 9});              // not an ancestor
+    EXPECT_EQ(child.WorldVersion(), before);
 }
 
 TEST(TransformLookAt, TurnsForwardTowardsTheTarget) {

@@ -207,13 +207,21 @@ TEST_F(BroadPhaseTest, BoxQueryFindsEveryOverlappingVolume) {
     }
 }
 
-TEST(BroadPhaseIdsTest, RemovedIdIsRefusedAndReused) {
+TEST(BroadPhaseIdsTest, RemovedIdStaysRefusedAfterItsSlotIsReused) {
     BroadPhase broad;
     const auto a = broad.Add({{0, 0, 0}, {1, 1, 1}}, 1, false);
     broad.Remove(a);
     EXPECT_THROW(broad.Remove(a), std::out_of_range);
     const auto b = broad.Add({{0, 0, 5}, {1, 1, 6}}, 2, false);
-    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.Index, b.Index);  // the slot is reused...
+    EXPECT_NE(a, b);              // ...under a new generation
+    EXPECT_FALSE(broad.Contains(a));
+    EXPECT_TRUE(broad.Contains(b));
+    // The stale id must not reach the volume that now holds its slot.
+    EXPECT_THROW(broad.Update(a, {{0, 0, 50}, {1, 1, 51}}), std::out_of_range);
+    EXPECT_THROW(broad.Remove(a), std::out_of_range);
+    EXPECT_THROW(broad.Bounds(BroadPhase::ProxyId{}), std::out_of_range);
+    EXPECT_EQ(broad.Bounds(b).Min.z, 5.0f);
     EXPECT_EQ(broad.Count(), 1u);
 }
 

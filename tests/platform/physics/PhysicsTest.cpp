@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -451,6 +456,220 @@ TEST_F(PhysicsTest, FallingBodyEntersATriggerOnTheGround) {
     auto& padSeen = pad.AddComponent<ContactRecorder>().Seen;
     _world.StepFor(2);
     EXPECT_EQ(padSeen, std::vector<std::string>{"loot"});
+}
+
+/// Records every contact message as (receiver, other) by object name.
+class PairRecorder : public Component {
+public:
+    explicit PairRecorder(std::vector<std::pair<std::string, std::string>>& log) : _log(log) {}
+    void OnTriggerEnter(Collider& other) override {
+        _log.emplace_back(GetGameObject().Name(), other.GetGameObject().Name());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>>& _log;
+};
+
+// Objects move (directly and through their parents), stand still for many steps, switch their
+// trigger flag and switch off and on; after every step the contacts sent and kept must be what a
+// test of every pair from scratch gives: a pair enters exactly in the step it begins to overlap.
+TEST_F(PhysicsTest, ContactsMatchAFullPairTestEveryStepWhileFewThingsMove) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> along(0.0f, 30.0f);
+    std::uniform_real_distribution<float> across(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<std::pair<std::string, std::string>> log;
+    std::vector<GameObject*> carriers;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& carrier = Make("carrier" + std::to_string(i), {0, 1, along(rng)}, {0, 30, 0});
+        carriers.push_back(&carrier);
+    }
+    carriers[0]->AddComponent<Rigidbody>().SetIsKinematic(true);  // its children are one body
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "o" + std::to_string(i);
+        GameObject& o = i < 9 ? GetScene().CreateGameObject(name, &carriers[i % 3]->GetTransform())
+                              : Make(name, {across(rng), 1, along(rng)});
+        if (i < 9)
+            o.GetTransform().SetLocalPosition({across(rng), 0, across(rng)});
+        const bool trigger = i % 3 == 0;
+        colliders.push_back(i % 2 == 0 ? static_cast<Collider*>(&AddSphere(o, 0.8f, trigger))
+                                       : &AddBox(o, {1.2f, 1, 1.2f}, {0, 0, 0}, trigger));
+        o.AddComponent<PairRecorder>(log);
+    }
+
+    using Pair = std::pair<std::string, std::string>;
+    auto touching = [&] {
+        std::set<Pair> pairs;
+        for (std::size_t i = 0; i < colliders.size(); ++i) {
+            for (std::size_t j = i + 1; j < colliders.size(); ++j) {
+                Collider& a = *colliders[i];
+                Collider& b = *colliders[j];
+                if (!a.IsInPhysics() || !b.IsInPhysics() || (!a.IsTrigger() && !b.IsTrigger()))
+                    continue;
+                if (a.AttachedRigidbody() != nullptr &&
+                    a.AttachedRigidbody() == b.AttachedRigidbody())
+                    continue;
+                if (ShapesOverlap(a.WorldShape(), b.WorldShape()))
+                    pairs.insert({a.GetGameObject().Name(), b.GetGameObject().Name()});
+            }
+        }
+        return pairs;
+    };
+
+    std::set<Pair> before;
+    int enters = 0;
+    for (int step = 0; step < 400; ++step) {
+        // Most steps change nothing or one thing; some change several.
+        const int changes = step % 7 == 0 ? 4 : static_cast<int>(unit(rng) * 1.6f);
+        for (int c = 0; c < changes; ++c) {
+            const float what = unit(rng);
+            if (what < 0.15f) {
+                Transform& t =
+                    carriers[static_cast<std::size_t>(unit(rng) * 2.99f)]->GetTransform();
+                t.SetPosition(t.Position() + glm::vec3(0, 0, across(rng)));
+                continue;
+            }
+            Collider& target = *colliders[9 + static_cast<std::size_t>(unit(rng) * 30.99f)];
+            if (what < 0.7f) {
+                Transform& t = target.GetTransform();
+                t.SetPosition(t.Position() + glm::vec3(across(rng) * 0.5f, 0, across(rng)));
+            } else if (what < 0.85f) {
+                target.SetIsTrigger(!target.IsTrigger());
+            } else {
+                target.SetEnabled(!target.Enabled());
+            }
+        }
+        log.clear();
+        _world.Step();
+        const std::set<Pair> now = touching();
+        std::multiset<Pair> expected;
+        for (const Pair& p : now) {
+            if (before.count(p) == 0) {
+                expected.insert(p);
+                expected.insert({p.second, p.first});
+            }
+        }
+        const std::multiset<Pair> sent(log.begin(), log.end());
+        ASSERT_EQ(sent, expected) << "step " << step;
+        ASSERT_EQ(_physics.ContactCount(), now.size()) << "step " << step;
+        enters += static_cast<int>(expected.size());
+        before = now;
+    }
+    EXPECT_GT(enters, 40);  // the run did make and break contacts
+}
+
+TEST_F(PhysicsTest, StillPairsKeepTheirContactUntilTheyChange) {
+    GameObject& zone = Make("zone", {0, 1, 0});
+    AddSphere(zone, 1, true);
+    auto& zoneSeen = zone.AddComponent<ContactRecorder>().Seen;
+    GameObject& crate = Make("crate", {0.5f, 1, 0});
+    BoxCollider& crateBox = AddBox(crate);
+    GameObject& rover = Make("rover", {0, 1, 20});
+    AddBox(rover);
+
+    _world.Step();
+    EXPECT_EQ(zoneSeen, std::vector<std::string>{"crate"});
+    // Nothing that concerns the pair changes: no second enter, the contact stays.
+    for (int i = 0; i < BroadPhase::kSettleSteps + 5; ++i) {
+        rover.GetTransform().SetPosition({0, 1, 20.0f - 0.1f * static_cast<float>(i)});
+        _world.Step();
+    }
+    EXPECT_EQ(zoneSeen.size(), 1u);
+    EXPECT_EQ(_physics.ContactCount(), 1u);
+
+    // Made solid without moving: a pair of solids is no contact. Made a trigger again: it
+    // begins anew.
+    zone.GetComponent<SphereCollider>()->SetIsTrigger(false);
+    _world.Step();
+    EXPECT_EQ(_physics.ContactCount(), 0u);
+    zone.GetComponent<SphereCollider>()->SetIsTrigger(true);
+    _world.Step();
+    EXPECT_EQ(zoneSeen, (std::vector<std::string>{"crate", "crate"}));
+
+    // Resized away without moving, then back.
+    crateBox.SetSize({0.1f, 0.1f, 0.1f});
+    crateBox.SetCenter({5, 0, 0});
+    _world.Step();
+    EXPECT_EQ(_physics.ContactCount(), 0u);
+    crateBox.SetCenter({0, 0, 0});
+    _world.Step();
+    EXPECT_EQ(zoneSeen.size(), 3u);
+
+    // Destroyed while still: the contact ends; a new collider in its place begins one.
+    GetScene().Destroy(crate);
+    _world.Step();
+    EXPECT_EQ(_physics.ContactCount(), 0u);
+    AddBox(Make("crate2", {0.5f, 1, 0}));
+    _world.Step();
+    EXPECT_EQ(zoneSeen, (std::vector<std::string>{"crate", "crate", "crate", "crate2"}));
+}
+
+TEST_F(PhysicsTest, ABodyAttachedLaterEndsThePairsOfItsOwnParts) {
+    GameObject& enemy = Make("enemy", {0, 0, 10});
+    AddBox(enemy, {1, 2, 1});
+    GameObject& range = GetScene().CreateGameObject("range", &enemy.GetTransform());
+    AddSphere(range, 1.5f, true);
+    auto& rangeSeen = range.AddComponent<ContactRecorder>().Seen;
+    _world.Step();
+    EXPECT_EQ(rangeSeen, std::vector<std::string>{"enemy"});  // two objects, no body yet
+
+    auto& body = enemy.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    _world.Step();
+    EXPECT_EQ(_physics.ContactCount(), 0u);  // now parts of one body
+    body.SetEnabled(false);
+    _world.Step();
+    EXPECT_EQ(rangeSeen, (std::vector<std::string>{"enemy", "enemy"}));
+}
+
+TEST_F(PhysicsTest, ContactsThatBeginTogetherAreSentInTheTriggersSearchOrder) {
+    // Solids made far first, so their creation order differs from their order along the track,
+    // all arrive on a still trigger in one step: they are sent in the order the trigger's own
+    // search meets them (from the near end), whichever side moved.
+    std::vector<GameObject*> solids;
+    for (const auto& [name, z] : std::vector<std::pair<std::string, float>>{
+             {"far", 2.0f}, {"near", 0.0f}, {"middle", 1.0f}}) {
+        solids.push_back(&Make(name, {10, 1, 50 + z}));
+        AddBox(*solids.back(), {1, 1, 0.5f});
+    }
+    GameObject& sweep = Make("sweep", {0, 1, 51});
+    AddBox(sweep, {1, 1, 4}, {0, 0, 0}, true);
+    auto& seen = sweep.AddComponent<ContactRecorder>().Seen;
+    GameObject& late = Make("late", {0, 1, 20});
+    AddSphere(late, 0.5f, true);  // a second trigger, after the first
+    auto& lateSeen = late.AddComponent<ContactRecorder>().Seen;
+    _world.Step();
+    for (GameObject* solid : solids) {
+        const glm::vec3 p = solid->GetTransform().Position();
+        solid->GetTransform().SetPosition({0, p.y, p.z});
+    }
+    late.GetTransform().SetPosition({0, 1, 52});
+    _world.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"near", "middle", "late", "far"}));  // along z
+    // The pair of two triggers is the lower slot's (sweep's) and goes with its contacts.
+    EXPECT_EQ(lateSeen, (std::vector<std::string>{"sweep", "far"}));
+}
+
+TEST_F(PhysicsTest, CollidersFollowAMovedParentAtTheNextStep) {
+    GameObject& carrier = Make("carrier", {0, 1, 0});
+    GameObject& child = GetScene().CreateGameObject("child", &carrier.GetTransform());
+    child.GetTransform().SetLocalPosition({0, 0, 2});
+    AddBox(child);
+    GameObject& zone = Make("zone", {0, 1, 30});
+    AddSphere(zone, 1, true);
+    auto& zoneSeen = zone.AddComponent<ContactRecorder>().Seen;
+    _world.Step();
+    EXPECT_EQ(FirstHit({0, 1, -5}, {0, 0, 1}), "child");
+
+    carrier.GetTransform().SetPosition({0, 1, 28});  // the child lands on the zone
+    _world.Step();
+    EXPECT_EQ(zoneSeen, std::vector<std::string>{"child"});
+    EXPECT_EQ(FirstHit({0, 1, 10}, {0, 0, 1}), "child");
+    carrier.GetTransform().SetEulerAngles({0, 90, 0});  // turned: the child swings to +x
+    _world.Step();
+    EXPECT_EQ(_physics.ContactCount(), 0u);
+    EXPECT_EQ(FirstHit({-5, 1, 28}, {1, 0, 0}), "child");
 }
 
 TEST(PhysicsStageTest, PlugsIntoTheWorldAndAdoptsExistingColliders) {
