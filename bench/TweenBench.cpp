@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "platform/core/Object.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tweens.h"
 
@@ -25,13 +26,14 @@ float DurationOf(int i) {
 
 /// 64k float fields, each driven by one running tween.
 struct TweenSet {
+    engine::Object owner;  ///< owns the fields
     std::vector<float> fields = std::vector<float>(kCount, 0.0f);
     engine::Tweens tweens;
 
     TweenSet() {
         tweens.Reserve(kCount);
         for (int i = 0; i < kCount; ++i) {
-            tweens.To(fields[i], static_cast<float>(i % 100), DurationOf(i))
+            tweens.To(owner, fields[i], static_cast<float>(i % 100), DurationOf(i))
                 .SetEase(kEase)
                 .SetLoops(-1);
         }
@@ -128,5 +130,46 @@ void BM_Tweens64kVsPlainLoop(benchmark::State& state) {
 }
 // A fixed count runs the function once, so the summary gets exactly one line.
 BENCHMARK(BM_Tweens64kVsPlainLoop)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+/// One tween stopped and started again every frame among 64k running ones: the pattern of the
+/// character's speed ramp. Kill by id, then a new tween of the same field.
+void BM_TweenKillAndStartAgain(benchmark::State& state) {
+    TweenSet set;
+    float speed = 0.0f;
+    set.tweens.To(set.owner, speed, 10.0f, 0.4f);
+    set.tweens.Update(kDt);
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
+    for (auto _ : state) {
+        set.tweens.Kill(&speed);
+        set.tweens.To(set.owner, speed, 10.0f, 0.4f);
+        set.Frame();
+    }
+    const auto allocations = bench::AllocationCount() - allocationsBefore;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TweenKillAndStartAgain)->Unit(benchmark::kMicrosecond);
+
+/// The same, with the one tween restarted in place through its handle.
+void BM_TweenRestart(benchmark::State& state) {
+    TweenSet set;
+    float speed = 0.0f;
+    engine::Tween ramp = set.tweens.To(set.owner, speed, 10.0f, 0.4f);
+    set.tweens.Update(kDt);
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
+    for (auto _ : state) {
+        if (!ramp.Restart())
+            state.SkipWithError("the ramp ended");
+        set.Frame();
+    }
+    const auto allocations = bench::AllocationCount() - allocationsBefore;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TweenRestart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -130,9 +130,8 @@ void PlayerController::Update() {
 
 void PlayerController::RampSpeedTo(float speed) {
     engine::Tweens::Of(GetWorld())
-        .To(_currentForwardSpeed, speed, SpeedRampTime)
-        .SetId(TweenId())
-        .SetLink(*this);
+        .To(*this, _currentForwardSpeed, speed, SpeedRampTime)
+        .SetId(TweenId());
 }
 
 void PlayerController::DoSideTransitionLeft() {
