@@ -45,7 +45,7 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 
 Tween& Tween::SetId(const void* id) {
     if (_owner != nullptr && _owner->HotOf(*this) != nullptr)
-        _owner->ExtraOf(*this).Id = id;
+        _owner->SetIdAt(_handle.Index, id);
     return *this;
 }
 

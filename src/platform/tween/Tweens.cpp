@@ -168,10 +168,11 @@ int Tweens::Kill(const void* id, bool complete) {
     if (id == nullptr)
         return 0;
     int stopped = 0;
+    const std::uint32_t key = KeyOf(id);
     // Only the tweens that exist now: completions may add more with the same id.
     const auto count = static_cast<std::uint32_t>(_hot.size());
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
+        if (!HasId(_hot[i], id, key))
             continue;
         ++stopped;
         if (complete)
@@ -186,9 +187,10 @@ int Tweens::Complete(const void* id) {
     if (id == nullptr)
         return 0;
     int completed = 0;
+    const std::uint32_t key = KeyOf(id);
     const auto count = static_cast<std::uint32_t>(_hot.size());
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
+        if (!HasId(_hot[i], id, key))
             continue;
         ++completed;
         CompleteAt(i);
@@ -207,8 +209,9 @@ int Tweens::ActiveCount(const void* id) const {
     if (id == nullptr)
         return 0;
     int n = 0;
+    const std::uint32_t key = KeyOf(id);
     for (const Hot& h : _hot) {
-        if (IsActiveState(h.State) && _slots[h.Slot].Data->Id == id)
+        if (HasId(h, id, key))
             ++n;
     }
     return n;
@@ -283,7 +286,6 @@ Tween Tweens::Make(Kind kind, const Object& owner, float duration, const void* i
     Slot& s = _slots[slot];
     s.Dense = static_cast<std::uint32_t>(_hot.size());
     s.Generation = handle.Generation;
-    s.Data->Id = id;
     // An owner already released has the id none, which never resolves: the tween ends unrun.
     s.Data->Owner = owner.Id();
 
@@ -295,6 +297,7 @@ Tween Tweens::Make(Kind kind, const Object& owner, float duration, const void* i
     h.Curve = _defaultEase;
     h.Bits = kind == Kind::FloatField ? 0 : kSlow;
     _hot.push_back(h);
+    SetIdAt(slot, id);
     return Tween(this, handle);
 }
 
@@ -304,6 +307,21 @@ Tween Tweens::MakeCustom(const Ops& ops, const Object& target, void* writes, flo
     extra.Operations = &ops;
     extra.Target = writes;
     return tween;
+}
+
+std::uint32_t Tweens::KeyOf(const void* id) {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id));
+    return static_cast<std::uint32_t>(bits ^ (bits >> 32));
+}
+
+bool Tweens::HasId(const Hot& hot, const void* id, std::uint32_t key) const {
+    return hot.IdKey == key && IsActiveState(hot.State) && _slots[hot.Slot].Data->Id == id;
+}
+
+void Tweens::SetIdAt(std::uint32_t slot, const void* id) {
+    Slot& s = _slots[slot];
+    s.Data->Id = id;
+    _hot[s.Dense].IdKey = KeyOf(id);
 }
 
 Tweens::Extra& Tweens::ExtraOf(Tween tween) {

@@ -160,6 +160,8 @@ private:
         std::int32_t Loops = 1;      ///< plays in all, -1 forever
         std::int32_t LoopsDone = 0;  ///< loops finished so far
         std::uint32_t Slot = 0;      ///< handle index: back index into `_slots`
+        std::uint32_t IdKey =
+            0;  ///< `KeyOf` the id: lookups by id read the extra record only on a match
         TweenState State = TweenState::Created;
         Kind Type = Kind::FloatField;
         Ease Curve = Ease::OutQuad;
@@ -214,6 +216,11 @@ private:
     };
 
     Tween Make(Kind kind, const Object& owner, float duration, const void* id);
+    /// A 32-bit digest of an id, kept beside the per-frame record.
+    static std::uint32_t KeyOf(const void* id);
+    /// True when the entry is active and has this id (`key`: its digest).
+    bool HasId(const Hot& hot, const void* id, std::uint32_t key) const;
+    void SetIdAt(std::uint32_t slot, const void* id);
     /// A custom-kind tween writing `writes` (also its id), ended quietly once `target` dies.
     Tween MakeCustom(const Ops& ops, const Object& target, void* writes, float duration);
     /// MoveX/MoveY/MoveZ: one world axis to `end`, the others as they are each update.
