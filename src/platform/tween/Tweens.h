@@ -160,8 +160,7 @@ private:
         std::int32_t Loops = 1;      ///< plays in all, -1 forever
         std::int32_t LoopsDone = 0;  ///< loops finished so far
         std::uint32_t Slot = 0;      ///< handle index: back index into `_slots`
-        std::uint32_t IdKey =
-            0;  ///< `KeyOf` the id: lookups by id read the extra record only on a match
+        std::uint32_t IdKey = 0;     ///< `KeyOf(id)`: lookups by id skip other ids here
         TweenState State = TweenState::Created;
         Kind Type = Kind::FloatField;
         Ease Curve = Ease::OutQuad;
