@@ -460,18 +460,62 @@ TEST_F(TweensTest, ARestartDuringAWalkFirstStepsInTheNextWalk) {
 }
 
 TEST_F(TweensTest, AThrowingCallbackIsLoggedAndEndsOnlyItsTween) {
-    float other = 0.0f;
-    Tween bad =
-        tweens.To(owner, value, 10.0f, 1.0f).OnUpdate([] { throw std::runtime_error("boom"); });
-    Tween good = tweens.To(owner, other, 10.0f, 1.0f).SetEase(Ease::Linear);
-    tweens.Update(0.5f);
-    EXPECT_EQ(bad.State(), TweenState::Killed);
-    // One policy for user code: the line names the tween's owner and the hook.
-    EXPECT_TRUE(log.Contains("engine::Object.OnUpdate: boom", engine::LogType::Error));
-    EXPECT_EQ(other, 5.0f);
-    EXPECT_TRUE(good.IsActive());
-    tweens.Update(0.5f);
-    EXPECT_EQ(other, 10.0f);
+    const auto boom = [] { throw std::runtime_error("boom"); };
+    struct Case {
+        const char* hook;
+        std::function<Tween(engine::Tweens&, engine::Object&, float&)> make;
+        TweenState end;  ///< a completion that throws has completed all the same
+    };
+    const Case cases[] = {
+        {"OnStart",
+         [&](engine::Tweens& t, engine::Object& o, float& v) {
+             return t.To(o, v, 10.0f, 1.0f).OnStart(boom);
+         },
+         TweenState::Killed},
+        {"OnUpdate",
+         [&](engine::Tweens& t, engine::Object& o, float& v) {
+             return t.To(o, v, 10.0f, 1.0f).OnUpdate(boom);
+         },
+         TweenState::Killed},
+        {"OnComplete",
+         [&](engine::Tweens& t, engine::Object& o, float& v) {
+             return t.To(o, v, 10.0f, 0.25f).OnComplete(boom);
+         },
+         TweenState::Done},
+        {"getter",
+         [](engine::Tweens& t, engine::Object& o, float&) {
+             return t.To(
+                 o, []() -> float { throw std::runtime_error("boom"); }, [](float) {}, 10.0f, 1.0f);
+         },
+         TweenState::Killed},
+        {"setter",
+         [](engine::Tweens& t, engine::Object& o, float&) {
+             return t.To(
+                 o, [] { return 0.0f; }, [](float) { throw std::runtime_error("boom"); }, 10.0f,
+                 1.0f);
+         },
+         TweenState::Killed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        engine::CapturingLog localLog;
+        engine::Tweens local{&localLog};
+        float field = 0.0f;
+        float other = 0.0f;
+        Tween bad = c.make(local, owner, field);
+        Tween good = local.To(owner, other, 10.0f, 1.0f).SetEase(Ease::Linear);
+        local.Update(0.5f);
+        EXPECT_EQ(bad.State(), c.end);
+        // One policy for user code: the line names the tween's owner and the hook.
+        EXPECT_TRUE(localLog.Contains(
+            std::string("Exception in tween of engine::Object.") + c.hook + ": boom",
+            engine::LogType::Error));
+        EXPECT_EQ(other, 5.0f);
+        EXPECT_TRUE(good.IsActive());
+        local.Update(0.5f);
+        EXPECT_EQ(other, 10.0f);
+        EXPECT_EQ(local.ActiveCount(), 0);
+    }
 }
 
 TEST_F(TweensTest, GetterIsReadOnceAtStartAndSetterReceivesEveryValue) {
