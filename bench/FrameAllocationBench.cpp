@@ -133,7 +133,7 @@ private:
         engine::Tweens& tweens = engine::Tweens::Of(GetWorld());
         engine::Transform& t = GetTransform();
         tweens.Kill(&_glow);
-        tweens.To(_glow, _glow > 0.5f ? 0.0f : 1.0f, 0.4f).SetEase(engine::Ease::OutBack);
+        tweens.To(*this, _glow, _glow > 0.5f ? 0.0f : 1.0f, 0.4f).SetEase(engine::Ease::OutBack);
         tweens.Kill(&t);
         tweens.MoveY(t, 0.5f, 0.3f).SetLoops(2, engine::LoopType::Yoyo).OnComplete([] {
             ++gCounters.Completions;

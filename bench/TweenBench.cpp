@@ -1,5 +1,6 @@
 // Cost of advancing 64,000 running float tweens against a plain loop that applies the same ease
-// to flat arrays, and the heap allocations a frame of tweens makes (there should be none).
+// to flat arrays, the heap allocations a frame of tweens makes (there should be none), and the
+// cost of stopping and starting again one tween among them every frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "platform/core/Object.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tweens.h"
 
@@ -25,13 +27,14 @@ float DurationOf(int i) {
 
 /// 64k float fields, each driven by one running tween.
 struct TweenSet {
+    engine::Object owner;  ///< owns the fields
     std::vector<float> fields = std::vector<float>(kCount, 0.0f);
     engine::Tweens tweens;
 
     TweenSet() {
         tweens.Reserve(kCount);
         for (int i = 0; i < kCount; ++i) {
-            tweens.To(fields[i], static_cast<float>(i % 100), DurationOf(i))
+            tweens.To(owner, fields[i], static_cast<float>(i % 100), DurationOf(i))
                 .SetEase(kEase)
                 .SetLoops(-1);
         }
@@ -128,5 +131,69 @@ void BM_Tweens64kVsPlainLoop(benchmark::State& state) {
 }
 // A fixed count runs the function once, so the summary gets exactly one line.
 BENCHMARK(BM_Tweens64kVsPlainLoop)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+/// One tween stopped and started again every frame among 64k running ones: the pattern of the
+/// character's speed ramp. Beside it, frame by frame in turn, the same set without the restart,
+/// so that the cost of the restart reads as a difference within one run.
+template <typename Again>
+void RestartBeside(benchmark::State& state, const char* how, Again again) {
+    using Clock = std::chrono::steady_clock;
+    TweenSet still;
+    TweenSet restarted;
+    float speed = 0.0f;
+    engine::Tween ramp = restarted.tweens.To(restarted.owner, speed, 10.0f, 0.4f);
+    restarted.tweens.Update(kDt);
+    Clock::duration stillTime{};
+    Clock::duration restartedTime{};
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        still.Frame();
+        const auto b = Clock::now();
+        const std::uint64_t before = bench::AllocationCount();
+        again(restarted, speed, ramp);
+        restarted.Frame();
+        allocations += bench::AllocationCount() - before;
+        const auto c = Clock::now();
+        stillTime += b - a;
+        restartedTime += c - b;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double stillUs = std::chrono::duration<double, std::micro>(stillTime).count() / frames;
+    const double restartedUs =
+        std::chrono::duration<double, std::micro>(restartedTime).count() / frames;
+    state.counters["still_us"] = stillUs;
+    state.counters["restarted_us"] = restartedUs;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "tween restart by %s among 64k running tweens: %.1f us/frame against %.1f "
+                  "without it (x%.2f), %.4f allocations/frame",
+                  how, restartedUs, stillUs, restartedUs / stillUs,
+                  static_cast<double>(allocations) / frames);
+    bench::AddSummaryLine(line);
+}
+
+/// Kill by id, then a new tween of the same field.
+void BM_TweenKillAndStartAgain(benchmark::State& state) {
+    RestartBeside(state, "kill and new tween", [](TweenSet& set, float& speed, engine::Tween&) {
+        set.tweens.Kill(&speed);
+        set.tweens.To(set.owner, speed, 10.0f, 0.4f);
+    });
+}
+BENCHMARK(BM_TweenKillAndStartAgain)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+/// The same tween restarted in place through its handle.
+void BM_TweenRestart(benchmark::State& state) {
+    RestartBeside(state, "Tween::Restart", [&state](TweenSet&, float&, engine::Tween& ramp) {
+        if (!ramp.Restart())
+            state.SkipWithError("the ramp ended");
+    });
+}
+BENCHMARK(BM_TweenRestart)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -129,10 +129,15 @@ void PlayerController::Update() {
 }
 
 void PlayerController::RampSpeedTo(float speed) {
-    engine::Tweens::Of(GetWorld())
-        .To(_currentForwardSpeed, speed, SpeedRampTime)
-        .SetId(TweenId())
-        .SetLink(*this);
+    // Every step of a lane change asks for a ramp; stacking one tween per step would leave
+    // dozens writing the one field.
+    if (_speedRampTarget == speed && _speedRamp.Restart())
+        return;
+    _speedRamp.Kill();
+    _speedRampTarget = speed;
+    _speedRamp = engine::Tweens::Of(GetWorld())
+                     .To(*this, _currentForwardSpeed, speed, SpeedRampTime)
+                     .SetId(TweenId());
 }
 
 void PlayerController::DoSideTransitionLeft() {

@@ -11,6 +11,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/tween/Tween.h"
 #include "player/PlayerEquipment.h"
 
 namespace engine {
@@ -112,7 +113,9 @@ private:
     void MoveForward();
     bool CheckForWallsForward();
     bool CheckForWallsRight();
-    /// Ramps the forward speed toward `speed` (id: the character's object).
+    /// Ramps the forward speed toward `speed` over `SpeedRampTime` from where it is now (id: the
+    /// character's object). One ramp drives the speed at a time: a ramp toward the same speed
+    /// starts the running one again instead of adding another.
     void RampSpeedTo(float speed);
     void StopAll();
     void Celebrate();
@@ -152,6 +155,8 @@ private:
     int _walkParameter = 0;
     PositionState _currentPositionState = PositionState::Right;
     float _currentForwardSpeed = 0.0f;
+    engine::Tween _speedRamp;  ///< the one speed ramp, while it runs
+    float _speedRampTarget = 0.0f;
     float _playerLeftPos = 0.0f;
     float _playerRightPos = 0.0f;
     std::optional<WallRayHit> _raycastHitForward;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "game/GameTestWorld.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/Tweens.h"
 #include "ui/IWindow.h"
 
 namespace {
@@ -229,6 +232,83 @@ TEST_F(PlayerControllerTest, LaneChangesRaiseTheHooksPlayTheEffectsAndRampTheSpe
     EXPECT_EQ(Triggers("ArriveLeft"), 1);
     EXPECT_EQ(Triggers("GoRight"), 1);
     EXPECT_EQ(Triggers("ArriveRight"), 1);
+}
+
+TEST_F(PlayerControllerTest, OneSpeedRampAtATimeFollowsTheRampTimeThroughEachLaneChange) {
+    constexpr float RampSeconds = 0.4f;
+    // Each step of the move starts the ramp again from the speed it reached, so every frame of
+    // the move closes the same share of the gap; after the move the last ramp runs its time.
+    const float share = engine::EvaluateEase(world.tweens.DefaultEase(), Dt / RampSeconds);
+    const int rampFrames = static_cast<int>(std::ceil(RampSeconds / Dt));
+    struct Leg {
+        const char* name;
+        bool hold;
+        float from;
+        float to;
+        PositionState arrived;
+    };
+    const Leg legs[] = {
+        {"to the left lane", true, SpeedRight, SpeedLeft, PositionState::Left},
+        {"back to the right lane", false, SpeedLeft, SpeedRight, PositionState::Right}};
+    for (const Leg& leg : legs) {
+        SCOPED_TRACE(leg.name);
+        ASSERT_EQ(Player().CurrentForwardSpeed(), leg.from);
+        float gap = leg.to - leg.from;
+        int frame = 0;
+        auto step = [&] {
+            if (leg.hold)
+                world.HoldFor(1);
+            else
+                world.ReleaseFor(1);
+            ++frame;
+            // The move and exactly one ramp carry the character's id while it moves.
+            if (Player().CurrentPositionState() != leg.arrived) {
+                EXPECT_EQ(world.tweens.ActiveCount(world.character), 2) << "frame " << frame;
+            }
+        };
+        do {
+            step();
+            gap *= 1.0f - share;
+            if (Player().CurrentPositionState() != leg.arrived) {
+                EXPECT_NEAR(Player().CurrentForwardSpeed(), leg.to - gap, 1e-4f)
+                    << "frame " << frame;
+            }
+        } while (Player().CurrentPositionState() != leg.arrived && frame < 100);
+        // The last ramp started in the arrival frame: short of the speed one frame before its
+        // time is up, there when it is.
+        for (int i = 1; i < rampFrames; ++i)
+            step();
+        EXPECT_NE(Player().CurrentForwardSpeed(), leg.to);
+        EXPECT_EQ(world.tweens.ActiveCount(world.character), 1);
+        step();
+        EXPECT_EQ(Player().CurrentForwardSpeed(), leg.to);
+        EXPECT_EQ(world.tweens.ActiveCount(world.character), 0);
+    }
+}
+
+TEST_F(PlayerControllerTest, ReleasingDuringTheMoveLeftStopsItForGood) {
+    std::vector<std::string> calls;
+    world.events->OnPlayerStartTransitionLeft.Add([&] { calls.push_back("StartLeft"); });
+    world.events->OnPlayerArrivedLeft.Add([&] { calls.push_back("ArrivedLeft"); });
+    world.events->OnPlayerStartTransitionRight.Add([&] { calls.push_back("StartRight"); });
+    world.events->OnPlayerArrivedRight.Add([&] { calls.push_back("ArrivedRight"); });
+
+    world.HoldFor(3);  // part of the way left
+    const float turnX = Position().x;
+    ASSERT_LT(turnX, RightX);
+    ASSERT_GT(turnX, LeftX);
+    world.Release();
+    // From where it turned the character only heads right, and the move left never lands.
+    float lastX = turnX;
+    for (int frame = 0; frame < 30; ++frame) {
+        world.Step(Dt);
+        EXPECT_GE(Position().x, lastX) << "frame " << frame;
+        lastX = Position().x;
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"StartLeft", "StartRight", "ArrivedRight"}));
+    EXPECT_EQ(Position().x, RightX);
+    EXPECT_EQ(Triggers("ArriveLeft"), 0);
+    EXPECT_EQ(Player().CurrentPositionState(), PositionState::Right);
 }
 
 TEST_F(PlayerControllerTest, SetLifeClampsAndALifeOfZeroDiesBeforeItIsAnnounced) {

@@ -54,6 +54,12 @@ public:
         return id.Index != 0 && id.Index < _generations.size() &&
                _generations[id.Index] == id.Generation;
     }
+    /// Keeps room for `count` slots, so that acquiring and releasing up to that many does not
+    /// allocate.
+    void Reserve(std::size_t count) {
+        _generations.reserve(count + 1);
+        _free.reserve(count + 1);
+    }
     /// Number of slots ever made, slot 0 included: the bound for side tables indexed by slot.
     std::uint32_t Capacity() const { return static_cast<std::uint32_t>(_generations.size()); }
     /// Handles acquired and not yet released.

@@ -20,6 +20,7 @@ struct Table {
     std::vector<Slot> Slots = std::vector<Slot>(1);  // slot 0 stays empty: index 0 means none
     std::vector<std::uint32_t> Free;
     std::size_t LiveCount = 0;
+    std::uint64_t Releases = 0;
 };
 
 Table& TheTable() {
@@ -39,6 +40,10 @@ Object* ObjectTable::Resolve(ObjectId id) {
 
 std::size_t ObjectTable::LiveCount() {
     return TheTable().LiveCount;
+}
+
+std::uint64_t ObjectTable::ReleaseCount() {
+    return TheTable().Releases;
 }
 
 ObjectId ObjectTable::Acquire(Object* object) {
@@ -69,6 +74,7 @@ void ObjectTable::Release(ObjectId id) {
         slot.Generation = 1;
     t.Free.push_back(id.Index);
     --t.LiveCount;
+    ++t.Releases;
 }
 
 Object::Object() : _id(ObjectTable::Acquire(this)) {}

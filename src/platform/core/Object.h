@@ -33,6 +33,8 @@ public:
     static Object* Resolve(ObjectId id);
     /// Number of live objects (diagnostics and tests).
     static std::size_t LiveCount();
+    /// Objects released so far: whoever holds many ids need not check them while it is unchanged.
+    static std::uint64_t ReleaseCount();
 
 private:
     friend class Object;

@@ -13,12 +13,7 @@ bool Tween::IsActive() const {
 }
 
 TweenState Tween::State() const {
-    if (_owner == nullptr || _slot >= _owner->_slots.size())
-        return TweenState::Killed;
-    const Tweens::Slot& slot = _owner->_slots[_slot];
-    if (slot.Generation != _generation)
-        return TweenState::Killed;
-    return slot.Dense != Tweens::kNone ? _owner->_hot[slot.Dense].State : slot.Last;
+    return _owner != nullptr ? _owner->StateOf(_handle) : TweenState::Killed;
 }
 
 Tween& Tween::SetEase(Ease ease) {
@@ -29,8 +24,11 @@ Tween& Tween::SetEase(Ease ease) {
 
 Tween& Tween::SetDelay(float seconds) {
     auto* h = _owner != nullptr ? _owner->HotOf(*this) : nullptr;
-    if (h != nullptr && h->State == TweenState::Created)
-        _owner->ExtraOf(*this).Delay = seconds > 0.0f ? seconds : 0.0f;
+    if (h != nullptr && h->State == TweenState::Created) {
+        Tweens::Extra& extra = _owner->ExtraOf(*this);
+        extra.Delay = seconds > 0.0f ? seconds : 0.0f;
+        extra.DelayTotal = extra.Delay;
+    }
     return *this;
 }
 
@@ -47,15 +45,7 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 
 Tween& Tween::SetId(const void* id) {
     if (_owner != nullptr && _owner->HotOf(*this) != nullptr)
-        _owner->ExtraOf(*this).Id = id;
-    return *this;
-}
-
-Tween& Tween::SetLink(const Object& owner) {
-    if (auto* h = _owner != nullptr ? _owner->HotOf(*this) : nullptr) {
-        h->Bits |= Tweens::kSlow;
-        _owner->ExtraOf(*this).Link = owner.Id();
-    }
+        _owner->SetIdAt(_handle.Index, id);
     return *this;
 }
 
@@ -110,6 +100,10 @@ void Tween::Complete() {
     const std::uint32_t index = _owner->Resolve(*this);
     if (index != Tweens::kNone)
         _owner->CompleteAt(index);
+}
+
+bool Tween::Restart() {
+    return _owner != nullptr && _owner->RestartAt(_owner->Resolve(*this));
 }
 
 }  // namespace engine

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/core/Handle.h"
 #include "platform/tween/Ease.h"
 
 namespace engine {
 
-class Object;
 class Tweens;
 
 /// How a tween with several loops plays each loop after the first.
@@ -33,8 +33,13 @@ enum class TweenState : std::uint8_t {
     Killed,   ///< stopped where it was, or its target was destroyed; removed after the walk
 };
 
-/// Handle to a tween: a scheduler, a slot and the slot's generation, checked on every use.
-/// Copyable; valid as long as the scheduler that made it lives.
+/// Kind tag of tween handles.
+struct TweenTag;
+/// A tween's slot and generation in its scheduler.
+using TweenHandle = Handle<TweenTag>;
+
+/// Handle to a tween: a scheduler and a slot handle, checked on every use. Copyable; valid as
+/// long as the scheduler that made it lives.
 class Tween {
 public:
     /// A handle to no tween.
@@ -42,7 +47,8 @@ public:
 
     /// True while the tween is created, waiting or running.
     bool IsActive() const;
-    /// The tween's state; a tween ended long ago (its slot reused) reads as `Killed`.
+    /// The tween's state; an ended tween keeps its final state until the next tween of its slot
+    /// ends, then reads as `Killed`.
     TweenState State() const;
 
     /// Curve applied to the tween's time; the default is `Ease::OutQuad`.
@@ -53,9 +59,6 @@ public:
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     /// Groups the tween for `Tweens::Kill` and `Tweens::Complete`; the target is the default.
     Tween& SetId(const void* id);
-    /// Ends the tween quietly (no callbacks) once `owner` is destroyed; for fields and setters
-    /// of scene objects. Transform and interface tweens are linked to their target already.
-    Tween& SetLink(const Object& owner);
     /// True: advanced by unscaled (real) time instead of game time.
     Tween& SetUpdate(bool unscaled);
     /// Called once when the tween starts (after its delay, once its start value is captured).
@@ -69,17 +72,23 @@ public:
     void Kill(bool complete = false);
     /// Jumps the tween to its end value and runs its completion.
     void Complete();
+    /// Plays an active tween again from the beginning, in place: its start value is taken
+    /// afresh at its next step and its delay counts again; ease, loops, id, owner and callbacks
+    /// are kept, and it keeps its place in the walk. Made during a walk, it first steps in the
+    /// next one. Costs no allocation. False (and nothing done) when the tween has ended.
+    bool Restart();
+
+    /// The slot handle (none for a handle to no tween).
+    TweenHandle Handle() const { return _handle; }
 
     friend bool operator==(const Tween&, const Tween&) = default;
 
 private:
     friend class Tweens;
-    Tween(Tweens* owner, std::uint32_t slot, std::uint32_t generation)
-        : _owner(owner), _slot(slot), _generation(generation) {}
+    Tween(Tweens* owner, TweenHandle handle) : _owner(owner), _handle(handle) {}
 
     Tweens* _owner = nullptr;
-    std::uint32_t _slot = 0;
-    std::uint32_t _generation = 0;  ///< 0 means none
+    TweenHandle _handle;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/core/UserCode.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -33,12 +34,16 @@ void Tweens::Extra::Reset() {
     *this = Extra{};
 }
 
-Tweens::Tweens(ILog* log) : _log(log != nullptr ? log : &FallbackLog()) {
+Tweens::Tweens(ILog* log)
+    : _log(log != nullptr ? log : &FallbackLog()),
+      _slots(1),  // handle index 0 means none
+      _releasesSeen(ObjectTable::ReleaseCount()) {
     // The update walk streams these records: a bigger one costs every frame.
     static_assert(sizeof(Hot) <= 48, "the per-frame record of a tween grew");
 }
 
-Tweens::Tweens(World& world) : _log(&world.Log()), _world(&world) {
+Tweens::Tweens(World& world) : Tweens(&world.Log()) {
+    _world = &world;
     world.SetStage(FrameStageSlot::Tweens, this);
 }
 
@@ -66,6 +71,11 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
         Tweens& self;
         ~Reset() { self._updating = false; }
     } reset{*this};
+    ++_walk;
+    // Owners destroyed since the last walk (or by callbacks in this one) stop their tweens
+    // before anything writes to them; the fast runs below run no user code.
+    if (ObjectTable::ReleaseCount() != _releasesSeen)
+        EndOrphans();
 
     const auto count = static_cast<std::uint32_t>(_hot.size());
     for (std::uint32_t i = 0; i < count;) {
@@ -83,6 +93,8 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
         }
         Step(i, (h.Bits & kUnscaled) != 0 ? unscaledDeltaTime : deltaTime);
         ++i;
+        if (ObjectTable::ReleaseCount() != _releasesSeen)
+            EndOrphans();
     }
     Sweep();
 }
@@ -156,10 +168,11 @@ int Tweens::Kill(const void* id, bool complete) {
     if (id == nullptr)
         return 0;
     int stopped = 0;
+    const std::uint32_t key = KeyOf(id);
     // Only the tweens that exist now: completions may add more with the same id.
     const auto count = static_cast<std::uint32_t>(_hot.size());
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
+        if (!HasId(_hot[i], id, key))
             continue;
         ++stopped;
         if (complete)
@@ -174,9 +187,10 @@ int Tweens::Complete(const void* id) {
     if (id == nullptr)
         return 0;
     int completed = 0;
+    const std::uint32_t key = KeyOf(id);
     const auto count = static_cast<std::uint32_t>(_hot.size());
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!IsActiveState(_hot[i].State) || _slots[_hot[i].Slot].Data->Id != id)
+        if (!HasId(_hot[i], id, key))
             continue;
         ++completed;
         CompleteAt(i);
@@ -195,8 +209,9 @@ int Tweens::ActiveCount(const void* id) const {
     if (id == nullptr)
         return 0;
     int n = 0;
+    const std::uint32_t key = KeyOf(id);
     for (const Hot& h : _hot) {
-        if (IsActiveState(h.State) && _slots[h.Slot].Data->Id == id)
+        if (HasId(h, id, key))
             ++n;
     }
     return n;
@@ -214,35 +229,40 @@ int Tweens::ActiveCount() const {
 void Tweens::Reserve(std::size_t count) {
     _hot.reserve(count);
     _released.reserve(count);
-    if (_slots.size() >= count)
+    _handles.Reserve(count);
+    if (_slots.size() > count)
         return;
-    _slots.reserve(count);
-    _freeSlots.reserve(count);
-    const auto first = static_cast<std::uint32_t>(_slots.size());
-    while (_slots.size() < count) {
-        _slots.emplace_back();
-        _slots.back().Data = std::make_unique<Extra>();
+    _slots.reserve(count + 1);
+    // Slot records made now, so that making tweens later does not allocate them.
+    std::vector<TweenHandle> fresh;
+    while (_handles.Capacity() <= count) {
+        const TweenHandle handle = _handles.Acquire();
+        fresh.push_back(handle);
+        if (handle.Index >= _slots.size()) {
+            _slots.emplace_back();
+            _slots.back().Data = std::make_unique<Extra>();
+        }
     }
-    // Pushed in reverse so that the lowest new slot is taken first.
-    for (auto slot = static_cast<std::uint32_t>(count); slot-- > first;)
-        _freeSlots.push_back(slot);
+    // Released in reverse so that the lowest is taken first.
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it)
+        _handles.Release(*it);
 }
 
 // --- float factories ---
 
-Tween Tweens::To(float& target, float end, float duration) {
-    Tween tween = Make(Kind::FloatField, duration, &target);
+Tween Tweens::To(const Object& owner, float& target, float end, float duration) {
+    Tween tween = Make(Kind::FloatField, owner, duration, &target);
     Hot& h = _hot.back();
     h.Field = &target;
     h.To = end;
     return tween;
 }
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end,
-                 float duration) {
+Tween Tweens::To(const Object& owner, std::function<float()> getter,
+                 std::function<void(float)> setter, float end, float duration) {
     if (!getter || !setter)
         throw std::invalid_argument("Object is null");
-    Tween tween = Make(Kind::FloatAccess, duration, nullptr);
+    Tween tween = Make(Kind::FloatAccess, owner, duration, nullptr);
     _hot.back().To = end;
     Extra& extra = ExtraOf(tween);
     extra.Getter = std::move(getter);
@@ -252,27 +272,22 @@ Tween Tweens::To(std::function<float()> getter, std::function<void(float)> sette
 
 // --- internals ---
 
-Tween Tweens::Make(Kind kind, float duration, const void* id) {
-    std::uint32_t slot;
-    if (!_freeSlots.empty()) {
-        slot = _freeSlots.back();
-        _freeSlots.pop_back();
-        Slot& reused = _slots[slot];
-        if (++reused.Generation == 0)
-            reused.Generation = 1;
-    } else {
-        slot = static_cast<std::uint32_t>(_slots.size());
+Tween Tweens::Make(Kind kind, const Object& owner, float duration, const void* id) {
+    const TweenHandle handle = _handles.Acquire();
+    const std::uint32_t slot = handle.Index;
+    if (slot >= _slots.size()) {
         _slots.emplace_back();
         _slots.back().Data = std::make_unique<Extra>();
         // The sweep's lists never hold more than every slot: grown here, a later sweep that
         // frees a record number of slots (in a frame that starts nothing) does not allocate.
         _released.reserve(_slots.capacity());
-        _freeSlots.reserve(_slots.capacity());
+        _handles.Reserve(_slots.capacity());
     }
     Slot& s = _slots[slot];
     s.Dense = static_cast<std::uint32_t>(_hot.size());
-    s.Last = TweenState::Created;
-    s.Data->Id = id;
+    s.Generation = handle.Generation;
+    // An owner already released has the id none, which never resolves: the tween ends unrun.
+    s.Data->Owner = owner.Id();
 
     Hot h;
     h.Duration = NonNegative(duration);
@@ -282,27 +297,74 @@ Tween Tweens::Make(Kind kind, float duration, const void* id) {
     h.Curve = _defaultEase;
     h.Bits = kind == Kind::FloatField ? 0 : kSlow;
     _hot.push_back(h);
-    return Tween(this, slot, s.Generation);
+    SetIdAt(slot, id);
+    return Tween(this, handle);
 }
 
 Tween Tweens::MakeCustom(const Ops& ops, const Object& target, void* writes, float duration) {
-    Tween tween = Make(Kind::Custom, duration, writes);
+    Tween tween = Make(Kind::Custom, target, duration, writes);
     Extra& extra = ExtraOf(tween);
     extra.Operations = &ops;
     extra.Target = writes;
-    extra.Link = target.Id();
     return tween;
 }
 
+std::uint32_t Tweens::KeyOf(const void* id) {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id));
+    return static_cast<std::uint32_t>(bits ^ (bits >> 32));
+}
+
+bool Tweens::HasId(const Hot& hot, const void* id, std::uint32_t key) const {
+    return hot.IdKey == key && IsActiveState(hot.State) && _slots[hot.Slot].Data->Id == id;
+}
+
+void Tweens::SetIdAt(std::uint32_t slot, const void* id) {
+    Slot& s = _slots[slot];
+    s.Data->Id = id;
+    _hot[s.Dense].IdKey = KeyOf(id);
+}
+
 Tweens::Extra& Tweens::ExtraOf(Tween tween) {
-    return *_slots[tween._slot].Data;
+    return *_slots[tween._handle.Index].Data;
+}
+
+void Tweens::EndOrphans() {
+    _releasesSeen = ObjectTable::ReleaseCount();
+    for (Hot& h : _hot) {
+        if (IsActiveState(h.State) && !TargetAlive(h))
+            End(h, TweenState::Killed);
+    }
+}
+
+TweenState Tweens::StateOf(TweenHandle handle) const {
+    if (handle.IsNone() || handle.Index >= _slots.size())
+        return TweenState::Killed;
+    const Slot& s = _slots[handle.Index];
+    if (_handles.IsLive(handle))
+        return _hot[s.Dense].State;
+    // Ended and removed: its final state until the slot's next tween ends in turn.
+    return s.Generation == handle.Generation ? s.Last : TweenState::Killed;
+}
+
+bool Tweens::RestartAt(std::uint32_t index) {
+    if (index == kNone || !IsActiveState(_hot[index].State))
+        return false;
+    Hot& h = _hot[index];
+    Extra& extra = *_slots[h.Slot].Data;
+    h.State = TweenState::Created;
+    h.Elapsed = 0.0f;
+    h.LoopsDone = 0;
+    extra.Started = false;
+    extra.Delay = extra.DelayTotal;
+    // As a tween made now would: not stepped again by the walk that is running.
+    extra.HeldUntilWalk = _updating ? _walk + 1 : 0;
+    return true;
 }
 
 std::uint32_t Tweens::Resolve(const Tween& tween) const {
-    if (tween._owner != this || tween._slot >= _slots.size())
+    if (tween._owner != this || !_handles.IsLive(tween._handle))
         return kNone;
-    const Slot& s = _slots[tween._slot];
-    return s.Generation == tween._generation ? s.Dense : kNone;
+    return _slots[tween._handle.Index].Dense;
 }
 
 Tweens::Hot* Tweens::HotOf(const Tween& tween) {
@@ -312,7 +374,10 @@ Tweens::Hot* Tweens::HotOf(const Tween& tween) {
 
 void Tweens::Step(std::uint32_t index, float dt) {
     if (_hot[index].State == TweenState::Created) {
-        if (_slots[_hot[index].Slot].Data->Delay <= 0.0f) {
+        const Extra& extra = *_slots[_hot[index].Slot].Data;
+        if (extra.HeldUntilWalk > _walk)
+            return;
+        if (extra.Delay <= 0.0f) {
             if (Begin(index))
                 Advance(index, dt);
             return;
@@ -348,7 +413,7 @@ bool Tweens::Begin(std::uint32_t index) {
             break;
         case Kind::FloatAccess: {
             float from = 0.0f;
-            if (!Call(slot, [&] { from = extra.Getter(); }))
+            if (!Call(slot, "getter", [&] { from = extra.Getter(); }))
                 return false;
             // The getter may have made tweens (moving the list) or ended this one.
             Hot& again = _hot[index];
@@ -363,8 +428,7 @@ bool Tweens::Begin(std::uint32_t index) {
     }
     extra.Started = true;
     _hot[index].State = TweenState::Running;
-    _slots[slot].Last = TweenState::Running;
-    return Invoke(slot, &Extra::OnStart);
+    return Invoke(slot, &Extra::OnStart, "OnStart");
 }
 
 void Tweens::Advance(std::uint32_t index, float dt) {
@@ -390,7 +454,7 @@ void Tweens::Advance(std::uint32_t index, float dt) {
     const std::uint32_t slot = h.Slot;
     ApplyAt(index, h.Duration > 0.0f ? h.Elapsed * h.InvDuration : 1.0f);
     if (_hot[index].State == TweenState::Running)
-        Invoke(slot, &Extra::OnUpdate);
+        Invoke(slot, &Extra::OnUpdate, "OnUpdate");
 }
 
 void Tweens::ApplyAt(std::uint32_t index, float t) {
@@ -412,7 +476,7 @@ void Tweens::ApplyAt(std::uint32_t index, float t) {
             const float value = progress == 1.0f   ? h.To
                                 : progress == 0.0f ? h.From
                                                    : h.From + (h.To - h.From) * progress;
-            Call(h.Slot, [&] { extra.Setter(value); });
+            Call(h.Slot, "setter", [&] { extra.Setter(value); });
             break;
         }
         case Kind::Custom:
@@ -428,10 +492,10 @@ void Tweens::Finish(std::uint32_t index, bool runUpdate) {
     ApplyAt(index, 1.0f);
     if (_hot[index].State != TweenState::Running)
         return;
-    if (runUpdate && !Invoke(slot, &Extra::OnUpdate))
+    if (runUpdate && !Invoke(slot, &Extra::OnUpdate, "OnUpdate"))
         return;
     End(_hot[index], TweenState::Done);
-    Invoke(slot, &Extra::OnComplete);
+    Invoke(slot, &Extra::OnComplete, "OnComplete");
 }
 
 void Tweens::CompleteAt(std::uint32_t index) {
@@ -452,7 +516,7 @@ void Tweens::CompleteAt(std::uint32_t index) {
                 break;
             case Kind::FloatAccess: {
                 float from = 0.0f;
-                if (!Call(slot, [&] { from = extra.Getter(); }))
+                if (!Call(slot, "getter", [&] { from = extra.Getter(); }))
                     return;
                 if (!IsActiveState(_hot[index].State))
                     return;
@@ -475,20 +539,17 @@ void Tweens::CompleteAt(std::uint32_t index) {
 }
 
 bool Tweens::TargetAlive(const Hot& hot) const {
-    if ((hot.Bits & kSlow) == 0)
-        return true;
-    const ObjectId link = _slots[hot.Slot].Data->Link;
-    return link.IsNone() || ObjectTable::Resolve(link) != nullptr;
+    return ObjectTable::Resolve(_slots[hot.Slot].Data->Owner) != nullptr;
 }
 
-bool Tweens::Invoke(std::uint32_t slot, std::function<void()> Extra::*callback) {
+bool Tweens::Invoke(std::uint32_t slot, std::function<void()> Extra::*callback, const char* hook) {
     {
         Extra& extra = *_slots[slot].Data;
         if (extra.*callback) {
             // Moved out while it runs: the callback may replace itself or end its own tween.
             std::function<void()> fn = std::move(extra.*callback);
             extra.*callback = nullptr;
-            Call(slot, fn);
+            Call(slot, hook, fn);
             Extra& after = *_slots[slot].Data;
             if (!(after.*callback))
                 after.*callback = std::move(fn);
@@ -499,15 +560,13 @@ bool Tweens::Invoke(std::uint32_t slot, std::function<void()> Extra::*callback) 
 }
 
 template <typename F>
-bool Tweens::Call(std::uint32_t slot, F&& code) {
-    try {
-        code();
+bool Tweens::Call(std::uint32_t slot, const char* hook, F&& code) {
+    const auto describe = [&] {
+        const Object* owner = ObjectTable::Resolve(_slots[slot].Data->Owner);
+        return owner != nullptr ? "tween of " + TypeNameOf(*owner) : std::string("tween");
+    };
+    if (RunUserCode(*_log, describe, hook, code))
         return true;
-    } catch (const std::exception& e) {
-        _log->LogError(std::string("Tween callback failed: ") + e.what());
-    } catch (...) {
-        _log->LogError("Tween callback failed: unknown exception");
-    }
     const std::uint32_t index = _slots[slot].Dense;
     if (index != kNone && IsActiveState(_hot[index].State))
         End(_hot[index], TweenState::Killed);
@@ -515,6 +574,9 @@ bool Tweens::Call(std::uint32_t slot, F&& code) {
 }
 
 void Tweens::End(Hot& hot, TweenState state) {
+    const auto index = static_cast<std::size_t>(&hot - _hot.data());
+    if (_ended == 0 || index < _firstEnded)
+        _firstEnded = index;
     hot.State = state;
     _slots[hot.Slot].Last = state;
     ++_ended;
@@ -525,8 +587,9 @@ void Tweens::Sweep() {
         return;
     _ended = 0;
     _released.clear();
-    std::size_t kept = 0;
-    for (std::size_t read = 0; read < _hot.size(); ++read) {
+    // Everything in front of the first ended entry stays where it is.
+    std::size_t kept = _firstEnded;
+    for (std::size_t read = _firstEnded; read < _hot.size(); ++read) {
         const Hot& h = _hot[read];
         if (!IsActiveState(h.State)) {
             _slots[h.Slot].Dense = kNone;
@@ -539,11 +602,14 @@ void Tweens::Sweep() {
         ++kept;
     }
     _hot.resize(kept);
-    // Dropping callbacks runs destructors of whatever they captured: the list is whole by now.
+    // Dropping callbacks runs destructors of whatever they captured: the list is whole by now,
+    // and the slots are handed back only afterwards (such a destructor may make tweens).
     for (std::size_t i = 0; i < _released.size(); ++i)
         _slots[_released[i]].Data->Reset();
-    for (std::uint32_t slot : _released)
-        _freeSlots.push_back(slot);
+    for (std::size_t i = 0; i < _released.size(); ++i) {
+        const std::uint32_t slot = _released[i];
+        _handles.Release(TweenHandle{slot, _slots[slot].Generation});
+    }
 }
 
 }  // namespace engine

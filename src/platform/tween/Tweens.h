@@ -78,15 +78,15 @@ public:
     Ease DefaultEase() const { return _defaultEase; }
     void SetDefaultEase(Ease ease) { _defaultEase = ease; }
 
-    // --- float factories ---
+    // --- float factories (a destroyed owner ends them quietly: no write, no callback) ---
 
-    /// Tweens a float field from its value at start to `end` over `duration` seconds. The field
-    /// must outlive the tween, or the tween be linked to the field's owner (`SetLink`).
-    /// Id: the field.
-    Tween To(float& target, float end, float duration);
-    /// Tweens through a getter and a setter; the getter is read once, at start. No default id.
-    Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
-             float duration);
+    /// Tweens a float field of `owner` from its value at start to `end` over `duration`
+    /// seconds. The field must live as long as its owner. Id: the field.
+    Tween To(const Object& owner, float& target, float end, float duration);
+    /// Tweens through a getter and a setter that reach into `owner`; the getter is read once, at
+    /// start. No default id.
+    Tween To(const Object& owner, std::function<float()> getter, std::function<void(float)> setter,
+             float end, float duration);
 
     // --- transform factories (id: the transform; a destroyed transform ends them quietly) ---
 
@@ -146,7 +146,7 @@ private:
     enum Flags : std::uint8_t {
         kYoyo = 1,
         kUnscaled = 2,
-        kSlow = 4,  ///< needs the general step: callbacks on update, a link, a custom kind
+        kSlow = 4,  ///< needs the general step: callbacks on update, a custom kind
     };
 
     /// Per-frame state, kept small and flat: the loop over running float tweens reads only this.
@@ -159,7 +159,8 @@ private:
         float To = 0.0f;
         std::int32_t Loops = 1;      ///< plays in all, -1 forever
         std::int32_t LoopsDone = 0;  ///< loops finished so far
-        std::uint32_t Slot = kNone;  ///< back index into `_slots`
+        std::uint32_t Slot = 0;      ///< handle index: back index into `_slots`
+        std::uint32_t IdKey = 0;     ///< `KeyOf(id)`: lookups by id skip other ids here
         TweenState State = TweenState::Created;
         Kind Type = Kind::FloatField;
         Ease Curve = Ease::OutQuad;
@@ -179,15 +180,17 @@ private:
     /// that it stays put while callbacks add tweens; reused with the slot.
     struct Extra {
         const void* Id = nullptr;
-        float Delay = 0.0f;  ///< seconds of delay left
+        float Delay = 0.0f;       ///< seconds of delay left
+        float DelayTotal = 0.0f;  ///< as set, for a restart
         std::function<void()> OnStart;
         std::function<void()> OnUpdate;
         std::function<void()> OnComplete;
         std::function<float()> Getter;
         std::function<void(float)> Setter;
-        ObjectId Link;                    ///< ends the tween quietly once destroyed (none: no link)
+        ObjectId Owner;                   ///< ends the tween quietly once destroyed
+        std::uint64_t HeldUntilWalk = 0;  ///< a restart in a walk waits for the next one
         const Ops* Operations = nullptr;  ///< Custom kinds
-        void* Target = nullptr;           ///< the custom kind's target; valid while Link lives
+        void* Target = nullptr;           ///< the custom kind's target; valid while Owner lives
         glm::vec3 From{0.0f};
         glm::vec3 To{0.0f};
         glm::vec3 Amount{0.0f};  ///< punch vector; jump: (power, jumps, unused)
@@ -199,25 +202,37 @@ private:
         RotateMode Mode = RotateMode::Fast;
         bool Started = false;  ///< start value captured
 
+        /// Back to a fresh record; drops callbacks (running destructors of their captures).
         void Reset();
     };
 
+    /// Side record of a handle index.
     struct Slot {
-        std::uint32_t Generation = 1;
         std::uint32_t Dense = kNone;           ///< index into `_hot`, kNone when free
-        TweenState Last = TweenState::Killed;  ///< final state once removed
+        std::uint32_t Generation = 0;          ///< of the slot's latest tween
+        TweenState Last = TweenState::Killed;  ///< its final state once it has ended
         std::unique_ptr<Extra> Data;
     };
 
-    Tween Make(Kind kind, float duration, const void* id);
+    Tween Make(Kind kind, const Object& owner, float duration, const void* id);
+    /// A 32-bit digest of an id, kept beside the per-frame record.
+    static std::uint32_t KeyOf(const void* id);
+    /// True when the entry is active and has this id (`key`: its digest).
+    bool HasId(const Hot& hot, const void* id, std::uint32_t key) const;
+    void SetIdAt(std::uint32_t slot, const void* id);
     /// A custom-kind tween writing `writes` (also its id), ended quietly once `target` dies.
     Tween MakeCustom(const Ops& ops, const Object& target, void* writes, float duration);
     /// MoveX/MoveY/MoveZ: one world axis to `end`, the others as they are each update.
     template <int Axis>
     Tween MoveAxis(Transform& target, float end, float duration);
     Extra& ExtraOf(Tween tween);
+    /// Ends quietly every tween whose owner was released since the last look.
+    void EndOrphans();
     static void SetPunch(Extra& extra, const glm::vec3& punch, int vibrato, float elasticity);
 
+    TweenState StateOf(TweenHandle handle) const;
+    /// Restart of the entry at a dense index (kNone: nothing, false).
+    bool RestartAt(std::uint32_t index);
     /// Dense index of a live handle, kNone when stale.
     std::uint32_t Resolve(const Tween& tween) const;
     Hot* HotOf(const Tween& tween);
@@ -238,22 +253,26 @@ private:
     void CompleteAt(std::uint32_t index);
     bool TargetAlive(const Hot& hot) const;
     /// Runs one callback of a slot; false when the tween ended during it.
-    bool Invoke(std::uint32_t slot, std::function<void()> Extra::*callback);
+    bool Invoke(std::uint32_t slot, std::function<void()> Extra::*callback, const char* hook);
     /// Runs user code for a tween; a failure is logged and ends that tween. False on failure.
     template <typename F>
-    bool Call(std::uint32_t slot, F&& code);
+    bool Call(std::uint32_t slot, const char* hook, F&& code);
     /// Marks an entry ended; it is removed by the next sweep.
     void End(Hot& hot, TweenState state);
+    /// Removes ended entries, compacting the list from the first of them on.
     void Sweep();
 
     ILog* _log;
     World* _world = nullptr;  ///< the world whose slot this fills, if any
     std::vector<Hot> _hot;
-    std::vector<Slot> _slots;
-    std::vector<std::uint32_t> _freeSlots;
+    HandleSlots<TweenTag> _handles;
+    std::vector<Slot> _slots;              ///< by handle index
     std::vector<std::uint32_t> _released;  ///< scratch of the sweep
     Ease _defaultEase = Ease::OutQuad;
-    std::size_t _ended = 0;  ///< entries ended since the last sweep
+    std::size_t _ended = 0;           ///< entries ended since the last sweep
+    std::size_t _firstEnded = 0;      ///< lowest index among them
+    std::uint64_t _releasesSeen = 0;  ///< object releases when owners were last checked
+    std::uint64_t _walk = 0;          ///< walks begun
     bool _updating = false;
 };
 

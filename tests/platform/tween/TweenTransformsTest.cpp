@@ -284,7 +284,7 @@ TEST_F(TweenTransformsTest, TweensAdvanceAfterUpdateAndBeforeLateUpdate) {
     float value = 0.0f;
     auto& watcher = object.AddComponent<Watcher>();
     watcher.Watched = &value;
-    tweens.To(value, 10.0f, 1.0f).SetEase(Ease::Linear).SetLink(watcher);
+    tweens.To(watcher, value, 10.0f, 1.0f).SetEase(Ease::Linear);
     Frames(2);
     // Update sees the value of the previous frame, LateUpdate the value of this one.
     const std::vector<float> update = {0.0f, 1.0f};
@@ -300,8 +300,8 @@ TEST_F(TweenTransformsTest, TweensAdvanceAfterUpdateAndBeforeLateUpdate) {
 TEST_F(TweenTransformsTest, GameTimeScaleSlowsTweensButNotUnscaledOnes) {
     float scaled = 0.0f;
     float real = 0.0f;
-    tweens.To(scaled, 10.0f, 1.0f).SetEase(Ease::Linear);
-    tweens.To(real, 10.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
+    tweens.To(transform, scaled, 10.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.To(transform, real, 10.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
     world.GetTime().SetTimeScale(0.5f);
     Frames(4);
     EXPECT_NEAR(scaled, 2.0f, 1e-4f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,7 @@ using engine::TweenState;
 /// A scheduler and a float to tween, with counters for the callbacks of one tween.
 class TweensTest : public ::testing::Test {
 protected:
+    engine::Object owner;  ///< owns the fields tweened here
     engine::CapturingLog log;
     engine::Tweens tweens{&log};
     float value = 0.0f;
@@ -30,7 +32,7 @@ protected:
 
     /// A linear 0 -> 10 tween of `value` over one second with counting callbacks.
     Tween Counted(float duration = 1.0f) {
-        return tweens.To(value, 10.0f, duration)
+        return tweens.To(owner, value, 10.0f, duration)
             .SetEase(Ease::Linear)
             .OnStart([this] { ++starts; })
             .OnUpdate([this] { ++updates; })
@@ -45,7 +47,7 @@ protected:
 
 TEST_F(TweensTest, DefaultEaseIsOutQuadAndTheEndIsExact) {
     value = 0.1f;
-    Tween t = tweens.To(value, 0.3f, 1.0f);
+    Tween t = tweens.To(owner, value, 0.3f, 1.0f);
     tweens.Update(0.5f);
     EXPECT_NEAR(value, 0.1f + 0.2f * 0.75f, 1e-6f);
     EXPECT_EQ(t.State(), TweenState::Running);
@@ -57,7 +59,7 @@ TEST_F(TweensTest, DefaultEaseIsOutQuadAndTheEndIsExact) {
 
 TEST_F(TweensTest, CallbacksRunInOrderStartOnceUpdateEachStepCompleteOnce) {
     std::vector<std::string> calls;
-    tweens.To(value, 10.0f, 1.0f)
+    tweens.To(owner, value, 10.0f, 1.0f)
         .OnStart([&] { calls.push_back("start " + std::to_string(value)); })
         .OnUpdate([&] { calls.push_back("update"); })
         .OnComplete([&] { calls.push_back("complete " + std::to_string(value)); });
@@ -117,10 +119,10 @@ TEST_F(TweensTest, LoopsCarryTheTimePastEachEndIntoTheNextLoop) {
         engine::Tweens local;
         float v = 0.0f;
         int done = 0;
-        Tween t =
-            local.To(v, 10.0f, 1.0f).SetEase(c.ease).SetLoops(c.loops, c.type).OnComplete([&] {
-                ++done;
-            });
+        Tween t = local.To(owner, v, 10.0f, 1.0f)
+                      .SetEase(c.ease)
+                      .SetLoops(c.loops, c.type)
+                      .OnComplete([&] { ++done; });
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             local.Update(c.steps[i]);
             EXPECT_NEAR(v, c.values[i], 1e-4f) << "after step " << i;
@@ -185,7 +187,7 @@ TEST_F(TweensTest, CompleteJumpsToTheEndAndCallsOnCompleteOnce) {
         float v = 2.0f;
         int done = 0;
         int started = 0;
-        Tween t = local.To(v, 10.0f, 1.0f)
+        Tween t = local.To(owner, v, 10.0f, 1.0f)
                       .SetLoops(c.loops, c.type)
                       .SetDelay(c.delay)
                       .OnStart([&] { ++started; })
@@ -207,9 +209,10 @@ TEST_F(TweensTest, CompleteJumpsToTheEndAndCallsOnCompleteOnce) {
 TEST_F(TweensTest, IdDefaultsToTheTargetAndSetIdReplacesIt) {
     float other = 0.0f;
     int group = 0;
-    tweens.To(value, 1.0f, 1.0f);
-    tweens.To(other, 1.0f, 1.0f).SetId(&group);
-    tweens.To([] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);  // no target, no id
+    tweens.To(owner, value, 1.0f, 1.0f);
+    tweens.To(owner, other, 1.0f, 1.0f).SetId(&group);
+    tweens.To(
+        owner, [] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);  // no target, no id
 
     EXPECT_EQ(tweens.ActiveCount(&value), 1);
     EXPECT_EQ(tweens.Kill(&other), 0);  // its id is the group now
@@ -223,11 +226,11 @@ TEST_F(TweensTest, CallbacksMayKillTheirOwnAndOtherTweens) {
     float second = 0.0f;
     int secondUpdates = 0;
     int group = 0;
-    tweens.To(value, 10.0f, 1.0f).SetId(&group).OnUpdate([&] {
+    tweens.To(owner, value, 10.0f, 1.0f).SetId(&group).OnUpdate([&] {
         if (value > 2.0f)
             tweens.Kill(&group);  // itself and the one behind it, mid-walk
     });
-    tweens.To(second, 10.0f, 1.0f).SetId(&group).OnUpdate([&] { ++secondUpdates; });
+    tweens.To(owner, second, 10.0f, 1.0f).SetId(&group).OnUpdate([&] { ++secondUpdates; });
     tweens.Update(0.1f);
     EXPECT_EQ(secondUpdates, 1);
     tweens.Update(0.2f);  // first passes 2 and kills both before the second steps
@@ -248,10 +251,10 @@ TEST_F(TweensTest, KillingItselfInOnUpdateOfTheLastStepSkipsCompletion) {
 TEST_F(TweensTest, TweensMadeInCallbacksStartNextFrameAndSurviveListGrowth) {
     // Each update makes many tweens, so the list reallocates while the callback runs.
     std::vector<std::unique_ptr<float>> fields;
-    tweens.To(value, 10.0f, 1.0f).SetEase(Ease::Linear).OnUpdate([&] {
+    tweens.To(owner, value, 10.0f, 1.0f).SetEase(Ease::Linear).OnUpdate([&] {
         for (int i = 0; i < 200; ++i) {
             fields.push_back(std::make_unique<float>(0.0f));
-            tweens.To(*fields.back(), 1.0f, 0.5f).SetEase(Ease::Linear);
+            tweens.To(owner, *fields.back(), 1.0f, 0.5f).SetEase(Ease::Linear);
         }
     });
     tweens.Update(0.25f);
@@ -270,7 +273,9 @@ TEST_F(TweensTest, ChainedCompletionIsNotCompletedByTheSameCall) {
     int legs = 0;
     std::function<void()> next = [&] {
         ++legs;
-        tweens.To(value, static_cast<float>(legs) * 10.0f, 1.0f).SetId(&group).OnComplete(next);
+        tweens.To(owner, value, static_cast<float>(legs) * 10.0f, 1.0f)
+            .SetId(&group)
+            .OnComplete(next);
     };
     next();
     EXPECT_EQ(tweens.Complete(&group), 1);
@@ -281,16 +286,16 @@ TEST_F(TweensTest, ChainedCompletionIsNotCompletedByTheSameCall) {
 
 TEST_F(TweensTest, NewerTweensOfOneFieldWriteLastAfterRemovalsAndSlotReuse) {
     float field = 0.0f;
-    tweens.To(field, 100.0f, 1.0f).SetId(&value);           // killed before it runs
-    tweens.To(field, 100.0f, 1.0f).SetEase(Ease::Linear);   // older
-    tweens.To(field, -100.0f, 1.0f).SetEase(Ease::Linear);  // newer: writes after the older
+    tweens.To(owner, field, 100.0f, 1.0f).SetId(&value);           // killed before it runs
+    tweens.To(owner, field, 100.0f, 1.0f).SetEase(Ease::Linear);   // older
+    tweens.To(owner, field, -100.0f, 1.0f).SetEase(Ease::Linear);  // newer: writes after the older
     tweens.Kill(&value);
     tweens.Update(0.1f);  // older at 10; newer starts there: 10 - 110 * 0.1
     EXPECT_NEAR(field, -1.0f, 1e-4f);
     tweens.Update(0.1f);  // the removal in front of them keeps their order
     EXPECT_NEAR(field, 10.0f - 110.0f * 0.2f, 1e-4f);
     // The newest takes the freed slot but still runs last, from the value the others left.
-    tweens.To(field, 0.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.To(owner, field, 0.0f, 1.0f).SetEase(Ease::Linear);
     tweens.Update(0.5f);  // older 70, newer 10 - 110 * 0.7 = -67, newest halfway to 0
     EXPECT_NEAR(field, -33.5f, 1e-3f);
 }
@@ -299,7 +304,7 @@ TEST_F(TweensTest, ACallbackMayReplaceItselfWhileItRuns) {
     std::vector<std::string> seen;
     Tween t;
     const std::string first = "first callback with a capture too long for small storage";
-    t = tweens.To(value, 10.0f, 1.0f).OnUpdate([&seen, &t, first] {
+    t = tweens.To(owner, value, 10.0f, 1.0f).OnUpdate([&seen, &t, first] {
         t.OnUpdate([&seen] { seen.push_back("second"); });
         seen.push_back(first);  // its own capture is still alive after the replacement
     });
@@ -312,7 +317,7 @@ TEST_F(TweensTest, ACallbackMayReplaceItselfWhileItRuns) {
 TEST_F(TweensTest, ZeroDurationEndsOnTheFirstStepAndEndlessOnesDoNotHang) {
     Tween once = Counted(0.0f);
     float spin = 0.0f;
-    Tween endless = tweens.To(spin, 1.0f, 0.0f).SetLoops(-1);
+    Tween endless = tweens.To(owner, spin, 1.0f, 0.0f).SetLoops(-1);
     tweens.Update(0.016f);
     EXPECT_EQ(value, 10.0f);
     EXPECT_EQ(completes, 1);
@@ -322,54 +327,195 @@ TEST_F(TweensTest, ZeroDurationEndsOnTheFirstStepAndEndlessOnesDoNotHang) {
 
 TEST_F(TweensTest, UnscaledTweensUseRealTime) {
     float real = 0.0f;
-    tweens.To(value, 10.0f, 1.0f).SetEase(Ease::Linear);
-    tweens.To(real, 10.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
+    tweens.To(owner, value, 10.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.To(owner, real, 10.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
     tweens.Update(0.0f, 0.5f);  // game time paused
     EXPECT_EQ(value, 0.0f);
     EXPECT_EQ(real, 5.0f);
 }
 
-// Objects that a tween can be linked to; destroying one ends its tweens without a sound.
+/// An object that owns a field and a value reached through accessors. `Release` ends its life
+/// as every reference sees it while its memory stays, so that a late write can be seen.
 struct Owner : engine::Object {
     float Field = 0.0f;
+    float Mirror = 0.0f;
+    void Release() { ReleaseId(); }
 };
 
-TEST_F(TweensTest, LinkedTweenEndsQuietlyWhenItsOwnerIsDestroyed) {
-    auto owner = std::make_unique<Owner>();
-    float mirror = 0.0f;
-    Tween t = tweens.To(owner->Field, 10.0f, 1.0f)
-                  .SetEase(Ease::Linear)
-                  .SetLink(*owner)
-                  .OnUpdate([&] { ++updates; })
-                  .OnComplete([&] { ++completes; });
-    Tween access = tweens.To([&] { return mirror; }, [&](float v) { mirror = v; }, 5.0f, 1.0f)
-                       .SetLink(*owner)
-                       .OnComplete([&] { ++completes; });
-    tweens.Update(0.5f);
-    EXPECT_EQ(owner->Field, 5.0f);
-    owner.reset();
-    const float mirrorBefore = mirror;
-    tweens.Update(0.5f);
-    EXPECT_EQ(t.State(), TweenState::Killed);
-    EXPECT_EQ(access.State(), TweenState::Killed);
-    EXPECT_EQ(updates, 1);
-    EXPECT_EQ(completes, 0);
-    EXPECT_EQ(mirror, mirrorBefore);
-    EXPECT_EQ(tweens.ActiveCount(), 0);
-    EXPECT_TRUE(log.Entries().empty());
+TEST_F(TweensTest, TweensOfADestroyedOwnerEndWithoutWritingOrCallingBack) {
+    enum class Gone { BeforeTheFirstStep, BetweenSteps, InAnEarlierCallbackOfTheWalk, Deleted };
+    struct Case {
+        const char* name;
+        Gone gone;
+        int starts;   ///< OnStart calls of the accessor tween before its owner went
+        int updates;  ///< and OnUpdate calls
+    };
+    const Case cases[] = {
+        {"released before the first step", Gone::BeforeTheFirstStep, 0, 0},
+        {"released between steps", Gone::BetweenSteps, 1, 1},
+        {"released by an earlier tween's callback in the walk", Gone::InAnEarlierCallbackOfTheWalk,
+         1, 1},
+        {"deleted between steps (memory gone: a write is a use after free)", Gone::Deleted, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::CapturingLog localLog;
+        engine::Tweens local{&localLog};
+        auto victim = std::make_unique<Owner>();
+        Owner* const v = victim.get();
+        int starts = 0;
+        int updates = 0;
+        int completes = 0;
+        // Made first, so it runs first in every walk: ends the owner's life on its second step.
+        float clock = 0.0f;
+        int clockSteps = 0;
+        if (c.gone == Gone::InAnEarlierCallbackOfTheWalk) {
+            local.To(owner, clock, 1.0f, 10.0f).OnUpdate([&] {
+                if (++clockSteps == 2)
+                    v->Release();
+            });
+        }
+        // No callback on update: the field tween takes the fast run.
+        Tween field = local.To(*v, v->Field, 10.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+            ++completes;
+        });
+        Tween access =
+            local
+                .To(
+                    *v, [v] { return v->Mirror; }, [v](float x) { v->Mirror = x; }, 10.0f, 1.0f)
+                .SetEase(Ease::Linear)
+                .OnStart([&] { ++starts; })
+                .OnUpdate([&] { ++updates; })
+                .OnComplete([&] { ++completes; });
+        if (c.gone == Gone::BeforeTheFirstStep)
+            v->Release();
+        local.Update(0.25f);
+        if (c.gone == Gone::BetweenSteps)
+            v->Release();
+        if (c.gone == Gone::Deleted)
+            victim.reset();
+        const float fieldBefore = c.gone == Gone::Deleted ? 0.0f : v->Field;
+        const float mirrorBefore = c.gone == Gone::Deleted ? 0.0f : v->Mirror;
+        local.Update(0.25f);
+        local.Update(1.0f);  // past the end: a live tween would complete here
+
+        if (c.gone != Gone::Deleted) {
+            EXPECT_EQ(v->Field, fieldBefore);
+            EXPECT_EQ(v->Mirror, mirrorBefore);
+        }
+        EXPECT_EQ(field.State(), TweenState::Killed);
+        EXPECT_EQ(access.State(), TweenState::Killed);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(completes, 0);
+        EXPECT_EQ(local.Complete(v), 0);
+        EXPECT_TRUE(localLog.Entries().empty());
+    }
+}
+
+TEST_F(TweensTest, RestartPlaysAgainFromTheValueNowInPlaceAndKeepsItsSettings) {
+    Tween t = Counted(1.0f).SetDelay(0.5f);
+    Steps(3, 0.5f);  // delay, then 1 s of tween time
+    ASSERT_EQ(value, 10.0f);
+    ASSERT_EQ(completes, 1);
+    EXPECT_FALSE(t.Restart());  // ended: a new tween is needed
+    value = 0.0f;
+    t = Counted(1.0f).SetDelay(0.5f);
+    tweens.Update(0.75f);  // 0.25 s in
+    ASSERT_NEAR(value, 2.5f, 1e-5f);
+    const engine::TweenHandle handle = t.Handle();
+
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_TRUE(t.Restart());
+        EXPECT_EQ(t.State(), TweenState::Created);
+        tweens.Update(0.75f);  // the delay counts again; the start is the value left behind
+    }
+    EXPECT_NEAR(value, 10.0f - 7.5f * std::pow(0.75f, 50.0f), 1e-4f);
+    EXPECT_EQ(t.Handle(), handle);  // the same entry, not one per restart
+    EXPECT_EQ(tweens.Size(), 1u);
+    EXPECT_EQ(starts, 2 + 50);
+    EXPECT_EQ(completes, 1);
+    tweens.Update(1.0f);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completes, 2);
+}
+
+TEST_F(TweensTest, ARestartDuringAWalkFirstStepsInTheNextWalk) {
+    // The restarted tween comes after the restarting one, so the walk has yet to reach it.
+    float follower = 0.0f;
+    Tween second;
+    tweens.To(owner, value, 10.0f, 1.0f).SetEase(Ease::Linear).OnUpdate([&] {
+        if (value > 2.0f && value < 3.0f) {
+            EXPECT_TRUE(second.Restart());
+        }
+    });
+    second = tweens.To(owner, follower, 10.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.Update(0.125f);
+    ASSERT_NEAR(follower, 1.25f, 1e-5f);
+    tweens.Update(0.125f);  // restarted at 2.5 by the first one's update
+    EXPECT_NEAR(follower, 1.25f, 1e-5f);
+    EXPECT_EQ(second.State(), TweenState::Created);
+    tweens.Update(0.125f);  // starts again from where it was left
+    EXPECT_NEAR(follower, 1.25f + 8.75f * 0.125f, 1e-5f);
 }
 
 TEST_F(TweensTest, AThrowingCallbackIsLoggedAndEndsOnlyItsTween) {
-    float other = 0.0f;
-    Tween bad = tweens.To(value, 10.0f, 1.0f).OnUpdate([] { throw std::runtime_error("boom"); });
-    Tween good = tweens.To(other, 10.0f, 1.0f).SetEase(Ease::Linear);
-    tweens.Update(0.5f);
-    EXPECT_EQ(bad.State(), TweenState::Killed);
-    EXPECT_TRUE(log.Contains("boom", engine::LogType::Error));
-    EXPECT_EQ(other, 5.0f);
-    EXPECT_TRUE(good.IsActive());
-    tweens.Update(0.5f);
-    EXPECT_EQ(other, 10.0f);
+    const auto boom = [] { throw std::runtime_error("boom"); };
+    struct Case {
+        const char* hook;
+        std::function<Tween(engine::Tweens&, engine::Object&, float&)> make;
+        TweenState end;  ///< a completion that throws has completed all the same
+    };
+    const Case cases[] = {
+        {"OnStart",
+         [&](engine::Tweens& t, engine::Object& o, float& v) {
+             return t.To(o, v, 10.0f, 1.0f).OnStart(boom);
+         },
+         TweenState::Killed},
+        {"OnUpdate",
+         [&](engine::Tweens& t, engine::Object& o, float& v) {
+             return t.To(o, v, 10.0f, 1.0f).OnUpdate(boom);
+         },
+         TweenState::Killed},
+        {"OnComplete",
+         [&](engine::Tweens& t, engine::Object& o, float& v) {
+             return t.To(o, v, 10.0f, 0.25f).OnComplete(boom);
+         },
+         TweenState::Done},
+        {"getter",
+         [](engine::Tweens& t, engine::Object& o, float&) {
+             return t.To(
+                 o, []() -> float { throw std::runtime_error("boom"); }, [](float) {}, 10.0f, 1.0f);
+         },
+         TweenState::Killed},
+        {"setter",
+         [](engine::Tweens& t, engine::Object& o, float&) {
+             return t.To(
+                 o, [] { return 0.0f; }, [](float) { throw std::runtime_error("boom"); }, 10.0f,
+                 1.0f);
+         },
+         TweenState::Killed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        engine::CapturingLog localLog;
+        engine::Tweens local{&localLog};
+        float field = 0.0f;
+        float other = 0.0f;
+        Tween bad = c.make(local, owner, field);
+        Tween good = local.To(owner, other, 10.0f, 1.0f).SetEase(Ease::Linear);
+        local.Update(0.5f);
+        EXPECT_EQ(bad.State(), c.end);
+        // One policy for user code: the line names the tween's owner and the hook.
+        EXPECT_TRUE(localLog.Contains(
+            std::string("Exception in tween of engine::Object.") + c.hook + ": boom",
+            engine::LogType::Error));
+        EXPECT_EQ(other, 5.0f);
+        EXPECT_TRUE(good.IsActive());
+        local.Update(0.5f);
+        EXPECT_EQ(other, 10.0f);
+        EXPECT_EQ(local.ActiveCount(), 0);
+    }
 }
 
 TEST_F(TweensTest, GetterIsReadOnceAtStartAndSetterReceivesEveryValue) {
@@ -377,6 +523,7 @@ TEST_F(TweensTest, GetterIsReadOnceAtStartAndSetterReceivesEveryValue) {
     std::vector<float> written;
     tweens
         .To(
+            owner,
             [&] {
                 ++reads;
                 return 2.0f;
@@ -389,7 +536,7 @@ TEST_F(TweensTest, GetterIsReadOnceAtStartAndSetterReceivesEveryValue) {
     const std::vector<float> expected = {2.0f, 3.0f, 4.0f};
     EXPECT_EQ(written, expected);
     EXPECT_THROW(tweens.To(
-                     nullptr, [](float) {}, 1.0f, 1.0f),
+                     owner, nullptr, [](float) {}, 1.0f, 1.0f),
                  std::invalid_argument);
 }
 
@@ -398,7 +545,7 @@ TEST_F(TweensTest, StaleHandlesIgnoreSettingsAndKeepTheirFinalState) {
     tweens.Update(1.0f);
     EXPECT_EQ(first.State(), TweenState::Done);
     float reuse = 0.0f;
-    Tween second = tweens.To(reuse, 1.0f, 1.0f);  // takes the freed slot
+    Tween second = tweens.To(owner, reuse, 1.0f, 1.0f);  // takes the freed slot
     first.SetDelay(9.0f).SetEase(Ease::InExpo).Kill();
     EXPECT_TRUE(second.IsActive());
     EXPECT_FALSE(first.IsActive());
