@@ -118,11 +118,10 @@ void RoutineScheduler::ResumeDue() {
         // Routines started during the walk are past `count`; they wait for the next frame.
         const std::size_t count = _entries.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const Entry& entry = _entries[i];
-            if (entry.State != RoutineState::Waiting)
+            if (_entries[i].State != RoutineState::Waiting)
                 continue;
-            const bool due =
-                entry.Kind == detail::WaitKind::Predicate ? PredicateDue(i) : IsDue(entry);
+            const bool due = _entries[i].Kind == detail::WaitKind::Predicate ? PredicateDue(i)
+                                                                             : IsDue(_entries[i]);
             if (due)
                 Step(i);
         }
@@ -151,11 +150,14 @@ bool RoutineScheduler::IsDue(const Entry& entry) const {
 
 /// Checks a predicate wait; a predicate that throws ends its routine.
 bool RoutineScheduler::PredicateDue(std::size_t index) {
-    const Entry& entry = _entries[index];
-    if (entry.Frame >= _time->frameCount())
+    if (_entries[index].Frame >= _time->frameCount())
         return false;
+    // Copied out: the predicate may start routines, which moves the list.
+    bool (*const test)(void*) = _entries[index].Test;
+    void* const predicate = _entries[index].Predicate;
+    const bool resumeWhen = _entries[index].ResumeWhen;
     try {
-        return entry.Test(entry.Predicate) == entry.ResumeWhen;
+        return test(predicate) == resumeWhen;
     } catch (...) {
         LogFailure(_entries[index].Host, std::current_exception());
         Finish(index, RoutineState::Done);

@@ -110,6 +110,8 @@ public:
     void FlushDestroyed();
     /// True while a component hook called by the scene runs.
     bool InHook() const { return _hookDepth > 0; }
+    /// True while a hook, a walk or a build is under way (objects must not be freed then).
+    bool Busy() const { return _hookDepth > 0 || _walkDepth > 0 || _buildDepth > 0; }
     /// Sends OnApplicationQuit to the components of active objects.
     void SendApplicationQuit();
     /// Removes every object not marked to survive (immediately, with hooks) and names the

@@ -280,6 +280,44 @@ TEST_F(RoutineTest, ThrowingPredicateEndsItsRoutine) {
     EXPECT_TRUE(world.CapturedLog().Contains("bad predicate", engine::LogType::Error));
 }
 
+Routine Idle() {
+    for (;;)
+        co_await engine::NextFrame{};
+}
+
+/// Waits on a predicate that starts `spawn` routines each time it is asked, enough to move the
+/// scheduler's storage, then gives the answer that ends the wait.
+Routine WaitsOnCrowdingPredicate(engine::Component& host, Journal& j, bool until, int spawn) {
+    auto crowd = [&host, until, spawn] {
+        for (int i = 0; i < spawn; ++i)
+            host.StartRoutine(Idle());
+        return until;  // WaitUntil ends on true, WaitWhile on false
+    };
+    if (until) {
+        co_await engine::WaitUntil{crowd};
+    } else {
+        co_await engine::WaitWhile{crowd};
+    }
+    j.push_back(until ? "until" : "while");
+}
+
+TEST_F(RoutineTest, PredicateThatStartsRoutinesEndsItsWaitSoundly) {
+    for (const bool until : {true, false}) {
+        SCOPED_TRACE(until ? "WaitUntil" : "WaitWhile");
+        journal.clear();
+        world.Routines().StopEverything();
+        host.StartRoutine(WaitsOnCrowdingPredicate(host, journal, until, 300));
+        host.StartRoutine(Forever(journal, "neighbour"));
+        journal.clear();
+        world.Step();
+        EXPECT_THAT(journal, ElementsAre(until ? "until" : "while", "neighbour"));
+        // The waiter ended; the neighbour and the 300 started by the predicate remain.
+        EXPECT_EQ(world.Routines().AliveCount(), 301u);
+        world.Step();
+        EXPECT_THAT(journal, ElementsAre(until ? "until" : "while", "neighbour", "neighbour"));
+    }
+}
+
 // Routines that start and stop each other (and themselves) while the list is walked.
 struct Crowd {
     engine::Component* Host = nullptr;

@@ -342,12 +342,14 @@ TEST_F(SceneTest, SceneReloadKeepsSurvivorsAndRebuildsTheRest) {
     world.Step();
     journal.clear();
 
-    // Outside a frame the reload happens at once; the new graph copy removes itself.
+    // Between frames the reload opens the next frame; the new graph copy removes itself.
     world.App().RequestReloadFirstScene();
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(oldLevel);
+    world.Step();
     EXPECT_EQ(builds, 2);
     EXPECT_FALSE(oldLevel);
     EXPECT_EQ(Singleton::Instance.Get(), graph);
-    world.Step();
     EXPECT_EQ(scene.FindObjectsOfType<Singleton>(true).size(), 1u);
 
     // Inside a frame (the debug panel's reset) it happens at the end of that frame.
