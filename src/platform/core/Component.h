@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -81,6 +82,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class RoutineScheduler;
+    friend std::string DescribeCall(const Component& component, std::string_view call);
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
@@ -92,5 +94,8 @@ private:
     bool _startQueued = false;
     std::size_t _routineCount = 0;  ///< routines alive on this host (skips scans when zero)
 };
+
+/// How log lines name a call into a component: "<Type>.<call> on '<object>'".
+std::string DescribeCall(const Component& component, std::string_view call);
 
 }  // namespace engine

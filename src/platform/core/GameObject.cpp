@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include "platform/core/Scene.h"
+#include "platform/core/UserCode.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -54,11 +55,9 @@ void GameObject::SendTriggerEnter(Collider& other) {
         Component& c = *_components[i];
         if (c._removed || !c._awoken)
             continue;
-        try {
-            c.OnTriggerEnter(other);
-        } catch (...) {
-            _scene->GetWorld().LogHookException(c, "OnTriggerEnter", std::current_exception());
-        }
+        RunUserCode(
+            _scene->GetWorld().Log(), [&] { return DescribeCall(c, "OnTriggerEnter"); }, {},
+            [&] { c.OnTriggerEnter(other); });
     }
 }
 

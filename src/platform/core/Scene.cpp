@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/UserCode.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -199,11 +200,9 @@ void Scene::SendDisable(Component& c) {
 
 void Scene::CallHook(Component& component, const char* hook, void (Component::*fn)()) {
     WalkScope inHook(_hookDepth);
-    try {
-        (component.*fn)();
-    } catch (...) {
-        _world->LogHookException(component, hook, std::current_exception());
-    }
+    RunUserCode(
+        _world->Log(), [&] { return DescribeCall(component, hook); }, {},
+        [&] { (component.*fn)(); });
 }
 
 // --- frame walks -----------------------------------------------------------------------------

@@ -140,11 +140,4 @@ void World::Quit() {
         _platform.Application->RunQuitHooks();
 }
 
-void World::LogHookException(const Component& component, const char* hook,
-                             std::exception_ptr error) {
-    const std::string what = DescribeException(error);
-    Log().LogError("Exception in " + TypeNameOf(component) + "." + hook + " on '" +
-                   component.GetGameObject().Name() + "': " + what);
-}
-
 }  // namespace engine

@@ -87,9 +87,6 @@ public:
     void Quit();
     bool HasQuit() const { return _quit; }
 
-    /// Logs an exception that escaped a hook of `component`, naming object and component.
-    void LogHookException(const Component& component, const char* hook, std::exception_ptr error);
-
 protected:
     /// Removes every object (with hooks) and ends every routine; the destructor does it too.
     void Teardown();
