@@ -29,11 +29,11 @@ void GameObject::SetActive(bool active) {
         _scene->RefreshActive(*this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, bool updates, bool lateUpdates) {
     Component& c = *component;
     c._gameObject = this;
     _components.push_back(std::move(component));
-    _scene->Register(c);
+    _scene->Register(c, updates, lateUpdates);
     _scene->Wake(c);
 }
 
