@@ -275,3 +275,37 @@ void BM_WorldTickSteadyState(benchmark::State& state) {
 BENCHMARK(BM_WorldTickSteadyState);
 
 }  // namespace
+
+namespace {
+
+class Counter : public engine::Component {
+public:
+    long long* Count = nullptr;
+    void Update() override { ++*Count; }
+};
+
+// A frame of 2000 components of which 20 define Update (the rest are data and event holders, as
+// most of a game's components are): the walks should cost what the 20 cost.
+void BM_WorldTickFewUpdaters(benchmark::State& state) {
+    engine::NullLog log;
+    engine::Platform platform;
+    platform.Log = &log;
+    engine::World world(platform);
+    long long count = 0;
+    for (int i = 0; i < 2000; ++i) {
+        engine::GameObject& object = world.GetScene().CreateGameObject("thing");
+        if (i % 100 == 0) {
+            object.AddComponent<Counter>().Count = &count;
+        } else {
+            object.AddComponent<Host>();
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        world.Tick(1.0f / 60.0f);
+    for (auto _ : state)
+        world.Tick(1.0f / 60.0f);
+    benchmark::DoNotOptimize(count);
+}
+BENCHMARK(BM_WorldTickFewUpdaters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
