@@ -318,6 +318,71 @@ TEST_F(RoutineTest, PredicateThatStartsRoutinesEndsItsWaitSoundly) {
     }
 }
 
+/// Waits on a predicate that stops the routine it belongs to, from inside the check.
+Routine StopsItselfFromItsPredicate(engine::Component& host, RoutineHandle& self, bool& checked) {
+    Counted guard;
+    co_await engine::WaitUntil{[&host, &self, &checked] {
+        host.StopRoutine(self);
+        checked = true;  // the predicate's own frame must still be there
+        return true;
+    }};
+    ADD_FAILURE() << "a stopped routine resumed";
+}
+
+TEST_F(RoutineTest, PredicateThatStopsItsOwnRoutineEndsItAfterTheCheck) {
+    RoutineHandle self;
+    bool checked = false;
+    self = host.StartRoutine(StopsItselfFromItsPredicate(host, self, checked));
+    world.Step();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(world.Routines().IsAlive(self));
+    EXPECT_EQ(Counted::Alive, 0);
+}
+
+/// Started from inside another routine's step; stops that outer routine, which is still running
+/// underneath it.
+Routine StopsTheOneBelow(engine::Component& host, RoutineHandle& below, Journal& j) {
+    host.StopRoutine(below);
+    j.push_back("inner stopped the outer");
+    co_await engine::NextFrame{};
+    j.push_back("inner goes on");
+}
+
+Routine StartsAStopper(engine::Component& host, RoutineHandle& self, Journal& j) {
+    Counted guard;
+    co_await engine::NextFrame{};
+    host.StartRoutine(StopsTheOneBelow(host, self, j));
+    j.push_back("outer runs to its suspension");
+    co_await engine::NextFrame{};
+    j.push_back("never");
+}
+
+TEST_F(RoutineTest, RoutineStoppedFromARoutineItStartedEndsAtItsSuspension) {
+    RoutineHandle outer;
+    outer = host.StartRoutine(StartsAStopper(host, outer, journal));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("inner stopped the outer", "outer runs to its suspension"));
+    EXPECT_FALSE(world.Routines().IsAlive(outer));
+    EXPECT_EQ(Counted::Alive, 0);
+    world.StepFrames(2);
+    EXPECT_THAT(journal, ElementsAre("inner stopped the outer", "outer runs to its suspension",
+                                     "inner goes on"));
+}
+
+TEST_F(RoutineTest, HandleOfAnEndedRoutineNeverReachesItsSuccessor) {
+    const RoutineHandle ended = host.StartRoutine(Steps(journal, 0));
+    EXPECT_FALSE(world.Routines().IsAlive(ended));
+    // The successor may take the same slot; the old handle must not name it.
+    const RoutineHandle successor = host.StartRoutine(Forever(journal, "successor"));
+    EXPECT_NE(successor, ended);
+    host.StopRoutine(ended);
+    EXPECT_TRUE(world.Routines().IsAlive(successor));
+    EXPECT_EQ(world.Routines().StateOf(ended), engine::RoutineState::Done);
+    journal.clear();
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("successor"));
+}
+
 // Routines that start and stop each other (and themselves) while the list is walked.
 struct Crowd {
     engine::Component* Host = nullptr;

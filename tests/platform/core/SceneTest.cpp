@@ -339,13 +339,17 @@ struct Silent : Noter {
     using Noter::Noter;
     void Awake() override { Note("Awake"); }
 };
-/// Switches off the next updater and destroys another during the walk.
+/// Once armed, switches off a later updater and destroys another during the walk.
 struct Meddler : Noter {
     using Noter::Noter;
+    bool Armed = false;
     engine::Component* Off = nullptr;
-    GameObject* Doomed = nullptr;
+    Ref<GameObject> Doomed;
     void Update() override {
         Note("Update");
+        if (!Armed)
+            return;
+        Armed = false;
         Off->SetEnabled(false);
         GetScene().Destroy(*Doomed);
     }
@@ -367,14 +371,16 @@ TEST_F(SceneTest, UpdateWalksReachEveryDefinerInCreationOrder) {
 
     auto& meddler = add.operator()<Meddler>("meddler");
     meddler.Off = &add.operator()<Updates>("switched off");
-    meddler.Doomed = &add.operator()<BothHooks>("doomed").GetGameObject();
+    meddler.Doomed = add.operator()<BothHooks>("doomed").GetGameObject();
     world.Step();  // their Start
+    EXPECT_EQ(journal.back(), "doomed.LateUpdate");
     journal.clear();
+    meddler.Armed = true;
     world.Step();
     EXPECT_THAT(journal,
                 ElementsAre("inherits.Update", "updates.Update", "both.Update", "meddler.Update",
                             "private.LateUpdate", "inherits.LateUpdate", "both.LateUpdate"));
-    EXPECT_EQ(scene.Find("doomed"), nullptr);
+    EXPECT_FALSE(meddler.Doomed);
 }
 
 /// The template graph's pattern: one instance survives scene loads, copies remove themselves.
