@@ -26,6 +26,10 @@ struct FreeBlock {
     FreeBlock* Next;
 };
 
+/// Set once this thread's pool is gone: frames freed later (by objects that outlive it) go
+/// straight back to the heap.
+thread_local bool tPoolGone = false;
+
 /// Free blocks by size class. Blocks stay in the pool until the thread ends; a freed block is
 /// poisoned under AddressSanitizer, so a frame used after its routine ended is still caught.
 struct FramePool {
@@ -35,6 +39,7 @@ struct FramePool {
     FramePool(const FramePool&) = delete;
     FramePool& operator=(const FramePool&) = delete;
     ~FramePool() {
+        tPoolGone = true;
         for (std::size_t c = 0; c < Classes; ++c) {
             while (FreeBlock* block = Free[c]) {
                 QV_UNPOISON(block, (c + 1) * Granule);
@@ -58,7 +63,7 @@ std::size_t ClassOf(std::size_t size) {
 
 void* AllocateFrame(std::size_t size) {
     const std::size_t c = ClassOf(size);
-    if (c >= Classes)
+    if (c >= Classes || tPoolGone)
         return ::operator new(size);
     FramePool& pool = Pool();
     if (FreeBlock* block = pool.Free[c]) {
@@ -71,7 +76,7 @@ void* AllocateFrame(std::size_t size) {
 
 void FreeFrame(void* frame, std::size_t size) noexcept {
     const std::size_t c = ClassOf(size);
-    if (c >= Classes) {
+    if (c >= Classes || tPoolGone) {
         ::operator delete(frame);
         return;
     }
