@@ -268,7 +268,9 @@ void RoutineScheduler::AfterStep(WaitState& record) {
             const Slot& slot = _slots[record.Slot];
             if (std::exception_ptr error = slot.Root.promise().Error) {
                 const Component* host = slot.Host;
-                ReportUserCodeFailure(*_log, DescribeCall(*host, "routine"), {}, error);
+                RunUserCode(
+                    *_log, [&] { return DescribeCall(*host, "routine"); }, {},
+                    [&] { std::rethrow_exception(error); });
             }
             Finish(record);
             return;
