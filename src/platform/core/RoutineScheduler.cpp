@@ -69,6 +69,10 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     record.InLive = false;
     record.Pos = static_cast<std::uint32_t>(_started.size());
     _started.push_back({&record, _time->frameCount()});
+    // Room for it in the walked list now: the merge at its first walk, often in a frame that
+    // starts nothing, must not allocate.
+    if (_live.capacity() < _live.size() + _started.size())
+        _live.reserve(2 * (_live.size() + _started.size()));
     ++host._routineCount;
     {
         BusyScope busy(_busy);
