@@ -383,6 +383,82 @@ TEST_F(RoutineTest, HandleOfAnEndedRoutineNeverReachesItsSuccessor) {
     EXPECT_THAT(journal, ElementsAre("successor"));
 }
 
+// Many routines of every kind of wait, started and stopped from outside and from inside each
+// other's steps: after every frame exactly the live routines still have their frames.
+struct Churn {
+    engine::Component* Host = nullptr;
+    engine::Random* Rng = nullptr;
+    std::vector<RoutineHandle> Handles;
+    bool Flag = false;
+    int Meddles = 0;
+};
+
+Routine Leafish(int frames) {
+    for (int i = 0; i < frames; ++i)
+        co_await engine::NextFrame{};
+}
+
+Routine ChurnRoutine(Churn& c, int kind, int frames);
+
+void StartSome(Churn& c, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int kind = c.Rng->Range(0, 5);
+        c.Handles.push_back(c.Host->StartRoutine(ChurnRoutine(c, kind, c.Rng->Range(0, 6))));
+    }
+}
+
+Routine ChurnRoutine(Churn& c, int kind, int frames) {
+    Counted guard;  // one per started routine: nested children carry none
+    switch (kind) {
+        case 0:
+            for (int i = 0; i < frames; ++i)
+                co_await engine::NextFrame{};
+            break;
+        case 1:
+            co_await engine::WaitForSeconds{0.02f * static_cast<float>(frames)};
+            break;
+        case 2:
+            co_await engine::WaitUntil{[&c] { return c.Flag; }};
+            break;
+        case 3:
+            co_await Leafish(frames);
+            co_await engine::NextFrame{};
+            break;
+        default:  // meddles with the others while it runs
+            for (int i = 0; i < frames; ++i) {
+                ++c.Meddles;
+                if (!c.Handles.empty()) {
+                    const int pick = c.Rng->Range(0, static_cast<int>(c.Handles.size()));
+                    c.Host->StopRoutine(c.Handles[static_cast<std::size_t>(pick)]);
+                }
+                StartSome(c, 1);
+                co_await engine::NextFrame{};
+            }
+            break;
+    }
+}
+
+TEST_F(RoutineTest, ChurnOfStartsAndStopsLeavesFramesOnlyForLiveRoutines) {
+    Churn churn{&host, &world.Rng(), {}, false, 0};
+    for (int frame = 0; frame < 120; ++frame) {
+        StartSome(churn, churn.Rng->Range(0, 6));
+        for (int stops = churn.Rng->Range(0, 3); stops > 0 && !churn.Handles.empty(); --stops) {
+            const int pick = churn.Rng->Range(0, static_cast<int>(churn.Handles.size()));
+            host.StopRoutine(churn.Handles[static_cast<std::size_t>(pick)]);
+        }
+        churn.Flag = frame % 7 == 0;
+        world.Step();
+        std::erase_if(churn.Handles, [&](RoutineHandle h) { return !world.Routines().IsAlive(h); });
+        ASSERT_EQ(static_cast<std::size_t>(Counted::Alive), world.Routines().AliveCount())
+            << "frame " << frame;
+        ASSERT_EQ(churn.Handles.size(), world.Routines().AliveCount()) << "frame " << frame;
+    }
+    EXPECT_GT(churn.Meddles, 50);
+    world.Routines().StopEverything();
+    EXPECT_EQ(Counted::Alive, 0);
+    EXPECT_EQ(world.Routines().AliveCount(), 0u);
+}
+
 // Routines that start and stop each other (and themselves) while the list is walked.
 struct Crowd {
     engine::Component* Host = nullptr;
