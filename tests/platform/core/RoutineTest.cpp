@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -381,6 +382,34 @@ TEST_F(RoutineTest, HandleOfAnEndedRoutineNeverReachesItsSuccessor) {
     journal.clear();
     world.Step();
     EXPECT_THAT(journal, ElementsAre("successor"));
+}
+
+Routine ForeignChild(Journal& j) {
+    j.push_back("child before");
+    co_await std::suspend_always{};
+    j.push_back("child after");
+}
+
+Routine ForeignWaits(Journal& j) {
+    Counted guard;
+    co_await engine::NextFrame{};
+    j.push_back("a");
+    co_await std::suspend_always{};  // right after a one-frame wait
+    j.push_back("b");
+    co_await ForeignChild(j);  // inside a nested routine
+    j.push_back("c");
+}
+
+TEST_F(RoutineTest, AwaitableOfItsOwnResumesAtTheNextWalkInnermostFirst) {
+    const RoutineHandle h = host.StartRoutine(ForeignWaits(journal));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("a"));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("a", "b", "child before"));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("a", "b", "child before", "child after", "c"));
+    EXPECT_FALSE(world.Routines().IsAlive(h));
+    EXPECT_EQ(Counted::Alive, 0);
 }
 
 // Many routines of every kind of wait, started and stopped from outside and from inside each
