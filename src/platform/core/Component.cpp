@@ -72,4 +72,16 @@ void Component::StopAllRoutines() {
     GetWorld().Routines().StopAll(*this);
 }
 
+std::string DescribeCall(const Component& component, std::string_view call) {
+    std::string out = TypeNameOf(component);
+    out += '.';
+    out += call;
+    if (component._gameObject != nullptr) {
+        out += " on '";
+        out += component._gameObject->Name();
+        out += '\'';
+    }
+    return out;
+}
+
 }  // namespace engine

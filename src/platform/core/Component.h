@@ -3,8 +3,10 @@
 // constructor (the owner is not known there yet).
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -81,6 +83,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class RoutineScheduler;
+    friend std::string DescribeCall(const Component& component, std::string_view call);
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
@@ -92,5 +95,21 @@ private:
     bool _startQueued = false;
     std::size_t _routineCount = 0;  ///< routines alive on this host (skips scans when zero)
 };
+
+namespace detail {
+/// True when T or a base between it and Component declares the hook (a private or otherwise
+/// unreachable declaration counts too): only such components join that hook's walk.
+template <typename T>
+constexpr bool DefinesUpdate = !requires {
+    { &T::Update } -> std::same_as<void (Component::*)()>;
+};
+template <typename T>
+constexpr bool DefinesLateUpdate = !requires {
+    { &T::LateUpdate } -> std::same_as<void (Component::*)()>;
+};
+}  // namespace detail
+
+/// How log lines name a call into a component: "<Type>.<call> on '<object>'".
+std::string DescribeCall(const Component& component, std::string_view call);
 
 }  // namespace engine

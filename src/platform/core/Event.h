@@ -16,6 +16,17 @@ namespace engine {
 /// Identifies one subscription; 0 means none.
 using EventToken = std::uint64_t;
 
+namespace detail {
+/// Raises under way on this thread, of any event.
+inline thread_local int tEventRaiseDepth = 0;
+}  // namespace detail
+
+/// True while some event's handlers run on this thread (the world defers scene loads then, so a
+/// handler cannot free the object whose event is being raised).
+inline bool EventRaising() {
+    return detail::tEventRaiseDepth > 0;
+}
+
 template <typename... Args>
 class Event {
 public:
@@ -131,8 +142,12 @@ private:
 
     struct RaiseScope {
         Event& Owner;
-        explicit RaiseScope(Event& owner) : Owner(owner) { ++Owner._raising; }
+        explicit RaiseScope(Event& owner) : Owner(owner) {
+            ++Owner._raising;
+            ++detail::tEventRaiseDepth;
+        }
         ~RaiseScope() {
+            --detail::tEventRaiseDepth;
             if (--Owner._raising == 0 && Owner._dead > 0)
                 Owner.Compact();
         }

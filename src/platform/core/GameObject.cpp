@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include "platform/core/Scene.h"
+#include "platform/core/UserCode.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -28,11 +29,11 @@ void GameObject::SetActive(bool active) {
         _scene->RefreshActive(*this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, bool updates, bool lateUpdates) {
     Component& c = *component;
     c._gameObject = this;
     _components.push_back(std::move(component));
-    _scene->Register(c);
+    _scene->Register(c, updates, lateUpdates);
     _scene->Wake(c);
 }
 
@@ -54,11 +55,9 @@ void GameObject::SendTriggerEnter(Collider& other) {
         Component& c = *_components[i];
         if (c._removed || !c._awoken)
             continue;
-        try {
-            c.OnTriggerEnter(other);
-        } catch (...) {
-            _scene->GetWorld().LogHookException(c, "OnTriggerEnter", std::current_exception());
-        }
+        RunUserCode(
+            _scene->GetWorld().Log(), [&] { return DescribeCall(c, "OnTriggerEnter"); }, {},
+            [&] { c.OnTriggerEnter(other); });
     }
 }
 

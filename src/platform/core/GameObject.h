@@ -53,7 +53,7 @@ public:
         static_assert(!std::is_base_of_v<Transform, T>, "every object has exactly one Transform");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
-        Attach(std::move(component));
+        Attach(std::move(component), detail::DefinesUpdate<T>, detail::DefinesLateUpdate<T>);
         return ref;
     }
 
@@ -130,7 +130,7 @@ private:
     friend class Transform;
 
     GameObject(Scene& scene, std::string name, std::unique_ptr<Transform> transform);
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, bool updates, bool lateUpdates);
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy)

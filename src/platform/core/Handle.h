@@ -35,6 +35,10 @@ public:
         } else {
             index = static_cast<std::uint32_t>(_generations.size());
             _generations.push_back(1);
+            // The free list can never hold more than every slot: its room grows here, so a
+            // release (often in a frame that starts nothing) never allocates.
+            if (_free.capacity() < _generations.capacity())
+                _free.reserve(_generations.capacity());
         }
         ++_live;
         return {index, _generations[index]};

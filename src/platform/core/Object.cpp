@@ -11,15 +11,9 @@ namespace engine {
 
 namespace {
 
-struct Slot {
-    Object* Live = nullptr;
-    std::uint32_t Generation = 1;
-};
-
 struct Table {
-    std::vector<Slot> Slots = std::vector<Slot>(1);  // slot 0 stays empty: index 0 means none
-    std::vector<std::uint32_t> Free;
-    std::size_t LiveCount = 0;
+    HandleSlots<ObjectTag> Ids;
+    std::vector<Object*> Live = std::vector<Object*>(1, nullptr);  // by slot index
     std::uint64_t Releases = 0;
 };
 
@@ -32,14 +26,11 @@ Table& TheTable() {
 
 Object* ObjectTable::Resolve(ObjectId id) {
     const Table& t = TheTable();
-    if (id.Index == 0 || id.Index >= t.Slots.size())
-        return nullptr;
-    const Slot& slot = t.Slots[id.Index];
-    return slot.Generation == id.Generation ? slot.Live : nullptr;
+    return t.Ids.IsLive(id) ? t.Live[id.Index] : nullptr;
 }
 
 std::size_t ObjectTable::LiveCount() {
-    return TheTable().LiveCount;
+    return TheTable().Ids.LiveCount();
 }
 
 std::uint64_t ObjectTable::ReleaseCount() {
@@ -48,33 +39,19 @@ std::uint64_t ObjectTable::ReleaseCount() {
 
 ObjectId ObjectTable::Acquire(Object* object) {
     Table& t = TheTable();
-    std::uint32_t index;
-    if (!t.Free.empty()) {
-        index = t.Free.back();
-        t.Free.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(t.Slots.size());
-        t.Slots.emplace_back();
-    }
-    t.Slots[index].Live = object;
-    ++t.LiveCount;
-    return {index, t.Slots[index].Generation};
+    const ObjectId id = t.Ids.Acquire();
+    if (t.Live.size() <= id.Index)
+        t.Live.resize(id.Index + 1, nullptr);
+    t.Live[id.Index] = object;
+    return id;
 }
 
 void ObjectTable::Release(ObjectId id) {
     Table& t = TheTable();
-    if (id.Index == 0 || id.Index >= t.Slots.size())
-        return;
-    Slot& slot = t.Slots[id.Index];
-    if (slot.Generation != id.Generation)
-        return;
-    slot.Live = nullptr;
-    // A generation that wraps to zero would make an old handle valid again; skip it.
-    if (++slot.Generation == 0)
-        slot.Generation = 1;
-    t.Free.push_back(id.Index);
-    --t.LiveCount;
-    ++t.Releases;
+    if (t.Ids.Release(id)) {
+        t.Live[id.Index] = nullptr;
+        ++t.Releases;
+    }
 }
 
 Object::Object() : _id(ObjectTable::Acquire(this)) {}

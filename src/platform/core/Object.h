@@ -3,20 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/Handle.h"
+
 namespace engine {
 
+struct ObjectTag;
 /// An object's handle: slot index and generation; zero means none.
-struct ObjectId {
-    std::uint32_t Index = 0;
-    std::uint32_t Generation = 0;
-
-    bool IsNone() const { return Index == 0; }
-    friend bool operator==(ObjectId, ObjectId) = default;
-};
+using ObjectId = Handle<ObjectTag>;
 
 /// Raised when an absent reference is dereferenced.
 class MissingReferenceError : public std::runtime_error {
@@ -65,10 +61,3 @@ private:
 std::string TypeNameOf(const Object& object);
 
 }  // namespace engine
-
-template <>
-struct std::hash<engine::ObjectId> {
-    std::size_t operator()(engine::ObjectId id) const noexcept {
-        return std::hash<std::uint64_t>{}((std::uint64_t{id.Generation} << 32) | id.Index);
-    }
-};

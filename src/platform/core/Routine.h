@@ -1,8 +1,10 @@
 // Routines: C++20 coroutines that the scheduler resumes once per frame (stage 5) or when their
-// wait is due. A routine suspends only on the awaitables below; resuming never allocates.
+// wait is due. A routine suspends only on the awaitables below; resuming never allocates, and a
+// routine's frame comes from a pool of reused blocks, so starting one does not either once the
+// pool has grown.
 //
 //   engine::Routine Blink(Light& light) {
-//       for (;;) { light.Toggle(); co_await engine::WaitForSeconds{0.5f}; }
+//       for (;;) { light.Toggle(); co_await engine::NextFrame{}; }
 //   }
 //   host.StartRoutine(Blink(light));
 //
@@ -10,8 +12,10 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -23,26 +27,36 @@ namespace detail {
 
 /// What a suspended routine waits for.
 enum class WaitKind : std::uint8_t {
-    None,  ///< suspended on an awaitable of its own: resumed at the next walk
-    NextFrame,
-    ScaledSeconds,
-    RealSeconds,
-    Predicate
+    NextFrame,      ///< resumed at the next walk
+    Other,          ///< not waiting yet, or on an awaitable of its own: resumed at the next walk
+    ScaledSeconds,  ///< until `Seconds` (a clock value once armed) of game time
+    RealSeconds,    ///< until `Seconds` of real time
+    Predicate,      ///< until `Test(Predicate) == ResumeWhen`
+    Ended,          ///< returned or failed
+    Dead            ///< a removed place in the scheduler's lists
 };
 
-/// The wait a routine asked for when it last suspended. One record serves a whole chain of
-/// nested routines (it lives in the outermost one's promise); the scheduler copies it into the
-/// routine's entry as soon as the step returns, so deciding whether a wait is due never touches
-/// the coroutine frame. Writing it is a few stores, inlined into every co_await.
+/// The record of one started routine, kept in the promise of its outermost routine so it lives
+/// exactly as long as the routine's frames and never moves. The awaiters write the wait into it
+/// with a few inlined stores; the scheduler's walk reads only these records. One record serves a
+/// whole chain of nested routines.
 struct WaitState {
-    WaitKind Kind = WaitKind::None;
-    bool ResumeWhen =
-        true;  ///< predicate value that ends the wait (WaitUntil: true, WaitWhile: false)
-    double Seconds = 0.0;           ///< length of a timed wait, counted from the current frame
+    WaitKind Kind = WaitKind::Other;
+    bool ResumeWhen = true;  ///< predicate value that ends the wait (WaitUntil: true)
+    bool Stop = false;       ///< stopped while it ran: ends as soon as it suspends
+    bool InLive = false;     ///< which of the scheduler's lists holds it (else the started one)
+    std::uint32_t Slot = 0;  ///< handle slot in the scheduler
+    std::uint32_t Pos = 0;   ///< place in that list
+    double Seconds = 0.0;    ///< length of a timed wait, then the clock value when it is due
     bool (*Test)(void*) = nullptr;  ///< calls the predicate stored in the awaiter
     void* Predicate = nullptr;      ///< the awaiter's callable; lives in the suspended frame
     std::coroutine_handle<> Leaf;   ///< the routine that suspended, the one to resume
 };
+
+/// Blocks for coroutine frames, kept in free lists by size class (per thread) so a frame freed
+/// is reused by the next routine of about its size.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
 
 }  // namespace detail
 
@@ -60,11 +74,16 @@ public:
     };
 
     struct promise_type {
-        detail::WaitState Wait;  ///< the chain's wait record (used in the outermost routine)
+        detail::WaitState Wait;  ///< the chain's record (used in the outermost routine)
         detail::WaitState* WaitTarget = &Wait;  ///< where this routine records its waits
         Handle Parent;                          ///< routine that awaits this one (nested), if any
         Handle Child;                           ///< routine this one awaits, if any
         std::exception_ptr Error;
+
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeFrame(frame, size);
+        }
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
@@ -136,7 +155,10 @@ inline void BeginPredicateWait(Routine::Handle routine, bool (*test)(void*), voi
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        detail::BeginWait(h, detail::WaitKind::NextFrame, 0.0);
+        // The hot path of every routine: two stores.
+        detail::WaitState& wait = *h.promise().WaitTarget;
+        wait.Kind = detail::WaitKind::NextFrame;
+        wait.Leaf = h;
     }
     void await_resume() const noexcept {}
 };

@@ -1,13 +1,15 @@
-// Keeps the running routines of a world and resumes them at stage 5 of each frame. Each entry is
-// an explicit state machine; the list is walked by index so routines may start or stop others
-// (themselves included) while it runs, and finished entries are removed after the walk. An entry
-// holds a copy of its routine's wait, so the walk decides what is due from the list alone.
+// Keeps the running routines of a world and resumes them at stage 5 of each frame. Each routine
+// is an explicit state machine whose record lives in its own frame (detail::WaitState); the
+// scheduler keeps the records in start order and walks them by index, so routines may start or
+// stop others (themselves included) while it runs. Nothing holds a reference into a list across
+// user code; removed places are emptied during a walk and compacted after it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Routine.h"
 
 namespace engine {
@@ -16,15 +18,12 @@ class Component;
 class ILog;
 class Time;
 
-/// Identifies one started routine; 0 means none.
-struct RoutineHandle {
-    std::uint64_t Id = 0;
-    explicit operator bool() const { return Id != 0; }
-    friend bool operator==(RoutineHandle, RoutineHandle) = default;
-};
+struct RoutineTag;
+/// Identifies one started routine (slot and generation); none when empty, stale once it ended.
+using RoutineHandle = Handle<RoutineTag>;
 
-/// Life of a routine entry: Created (before its first step), Waiting, Running (inside a
-/// resume), Done (returned or failed), Killed (stopped; its frame is destroyed).
+/// Life of a routine: Created (before its first step), Waiting, Running (inside a resume), Done
+/// (returned, failed, or unknown), Killed (stopped while it ran; its frame goes when it suspends).
 enum class RoutineState : std::uint8_t { Created, Waiting, Running, Done, Killed };
 
 class RoutineScheduler {
@@ -46,8 +45,9 @@ public:
     /// Stops every routine (world teardown).
     void StopEverything();
 
-    /// Stage 5: resumes every routine whose wait is due. Routines started during the walk run
-    /// their first step inside Start and are resumed from the next frame on.
+    /// Stage 5: resumes every routine whose wait is due, in start order. Routines started during
+    /// the walk run their first step inside Start and are resumed from the next frame on. A
+    /// second call in the same frame does nothing.
     void ResumeDue();
 
     /// State of a routine; Done for one that finished and was removed, or is unknown.
@@ -70,42 +70,46 @@ public:
     void SetLog(ILog& log) { _log = &log; }
 
 private:
-    struct Entry {
-        // Read by the walk for every routine.
-        RoutineState State;
-        detail::WaitKind Kind;
-        bool ResumeWhen;
-        int Frame;                     ///< frame in which the wait began
-        double ResumeAt;               ///< clock value at which a timed wait is due
-        bool (*Test)(void*);           ///< predicate waits
-        void* Predicate;               ///< predicate waits
-        std::coroutine_handle<> Leaf;  ///< innermost suspended routine: the one to resume
-        // Read when a routine starts, ends or is looked up.
-        std::uint64_t Id;
+    struct Slot {
+        detail::WaitState* Record = nullptr;
         Routine::Handle Root;
-        Component* Host;
+        Component* Host = nullptr;
+        RoutineHandle Id;
+    };
+    struct Started {
+        detail::WaitState* Record;
+        int Frame;  ///< frame of the start: first resumed in a later one
     };
 
-    std::size_t IndexOf(std::uint64_t id) const;  ///< entries are kept sorted by id
-    // The walk's hot path, inlined into it (defined in the .cpp, used only there).
-    inline bool IsDue(const Entry& entry) const;
-    inline void Step(std::size_t index);
-    void EndStep(std::size_t index);  ///< stopped, finished or suspended on a foreign awaitable
-    bool PredicateDue(std::size_t index);
-    void Arm(Entry& entry,
-             const detail::WaitState& wait);  ///< the rest of a timed or predicate wait
-    void Finish(std::size_t index, RoutineState state);
+    detail::WaitState* RecordOf(RoutineHandle handle) const;
+    bool IsRunning(const detail::WaitState& record) const;
+    /// Resumes the record's routine, or runs its predicate, marked as running meanwhile.
+    void StepSlow(detail::WaitState& record);
+    void Resume(detail::WaitState& record);
+    /// After a step: stopped, ended, or what to wait for next.
+    void AfterStep(detail::WaitState& record);
+    /// Ends the routine: its places are emptied and its frame destroyed.
+    void Finish(detail::WaitState& record);
+    /// Stops one routine: now when it is suspended, at its next suspension when it runs.
+    void StopRecord(detail::WaitState& record);
     /// Ends the routines of `host`, or every routine when it is nullptr.
     void StopWhere(const Component* host);
+    void MergeStarted();
     void Compact();
-    void LogFailure(const Component* host, std::exception_ptr error);
 
     const Time* _time;
     ILog* _log;
-    std::vector<Entry> _entries;
-    std::uint64_t _nextId = 0;
-    int _busy = 0;        ///< nesting of walks and resumes; entries are compacted only at zero
-    bool _ended = false;  ///< some entry has ended since the last compaction
+    HandleSlots<RoutineTag> _ids;
+    std::vector<Slot> _slots;                ///< by handle index
+    std::vector<detail::WaitState*> _live;   ///< resumed by the walk, in start order
+    std::vector<Started> _started;           ///< started, waiting for their first walk
+    detail::WaitState* _current = nullptr;   ///< the routine being stepped
+    std::vector<detail::WaitState*> _stack;  ///< routines stepping under it (nested starts)
+    int _lastWalkFrame = -1;
+    int _busy = 0;              ///< nesting of walks and steps; lists are compacted only at zero
+    bool _holes = false;        ///< some place has been emptied since the last compaction
+    bool _stopAsked = false;    ///< a running routine was stopped during the current step
+    std::size_t _stopping = 0;  ///< stopped while running, not yet suspended
 };
 
 }  // namespace engine

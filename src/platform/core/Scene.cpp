@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/UserCode.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -127,8 +128,12 @@ void Scene::FlushDeferredAwake() {
     }
 }
 
-void Scene::Register(Component& component) {
+void Scene::Register(Component& component, bool updates, bool lateUpdates) {
     _components.push_back(&component);
+    if (updates)
+        _updaters.push_back(&component);
+    if (lateUpdates)
+        _lateUpdaters.push_back(&component);
 }
 
 void Scene::Wake(Component& c) {
@@ -199,11 +204,9 @@ void Scene::SendDisable(Component& c) {
 
 void Scene::CallHook(Component& component, const char* hook, void (Component::*fn)()) {
     WalkScope inHook(_hookDepth);
-    try {
-        (component.*fn)();
-    } catch (...) {
-        _world->LogHookException(component, hook, std::current_exception());
-    }
+    RunUserCode(
+        _world->Log(), [&] { return DescribeCall(component, hook); }, {},
+        [&] { (component.*fn)(); });
 }
 
 // --- frame walks -----------------------------------------------------------------------------
@@ -225,9 +228,9 @@ void Scene::RunUpdate() {
     _startQueue.clear();
 
     // Components added during the walk run from the next frame.
-    const std::size_t count = _components.size();
+    const std::size_t count = _updaters.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _updaters[i];
         if (!Updates(*c))
             continue;
         CallHook(*c, "Update", &Component::Update);
@@ -241,9 +244,9 @@ bool Scene::Updates(const Component& c) {
 
 void Scene::RunLateUpdate() {
     WalkScope walk(_walkDepth);
-    const std::size_t count = _components.size();
+    const std::size_t count = _lateUpdaters.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _lateUpdaters[i];
         if (!Updates(*c))
             continue;
         CallHook(*c, "LateUpdate", &Component::LateUpdate);
@@ -382,7 +385,10 @@ void Scene::Compact() {
     if (_walkDepth > 0 || _hookDepth > 0 || _world->Routines().Busy())
         return;
     _needsCompact = false;
-    std::erase_if(_components, [](const Component* c) { return c->_removed; });
+    const auto removed = [](const Component* c) { return c->_removed; };
+    std::erase_if(_components, removed);
+    std::erase_if(_updaters, removed);
+    std::erase_if(_lateUpdaters, removed);
     for (auto& object : _objects) {
         std::erase_if(object->_components, [](const std::unique_ptr<Component>& c) {
             return c->_removed && !dynamic_cast<Transform*>(c.get());

@@ -110,6 +110,8 @@ public:
     void FlushDestroyed();
     /// True while a component hook called by the scene runs.
     bool InHook() const { return _hookDepth > 0; }
+    /// True while a hook, a walk or a build is under way (objects must not be freed then).
+    bool Busy() const { return _hookDepth > 0 || _walkDepth > 0 || _buildDepth > 0; }
     /// Sends OnApplicationQuit to the components of active objects.
     void SendApplicationQuit();
     /// Removes every object not marked to survive (immediately, with hooks) and names the
@@ -124,8 +126,9 @@ private:
     bool Findable(const Component& c, bool includeInactive) const;
     /// Started, enabled, active and not being destroyed: it gets Update and LateUpdate.
     static bool Updates(const Component& c);
-    void Register(Component& component);  ///< a component was attached
-    void Wake(Component& component);      ///< Awake unless held back, then enable
+    /// A component was attached; it joins the walks of the hooks its type defines.
+    void Register(Component& component, bool updates, bool lateUpdates);
+    void Wake(Component& component);  ///< Awake unless held back, then enable
     void RefreshActive(GameObject& object);
     void SendEnable(Component& component);
     void SendDisable(Component& component);
@@ -145,6 +148,8 @@ private:
     std::string _name;
     std::vector<std::unique_ptr<GameObject>> _objects;  ///< creation order
     std::vector<Component*> _components;                ///< creation order, Transforms excluded
+    std::vector<Component*> _updaters;      ///< those that define Update, creation order
+    std::vector<Component*> _lateUpdaters;  ///< those that define LateUpdate, creation order
     std::vector<Component*> _startQueue;
     std::vector<ObjectId> _destroyQueue;  ///< objects marked this frame
     std::vector<ObjectId> _destroyComponentQueue;

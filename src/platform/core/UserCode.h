@@ -11,7 +11,9 @@
 
 namespace engine {
 
-/// Logs a failure of user code: "Exception in <host>.<hook>: <what>".
+/// Logs a failure of user code: "Exception in <host>.<hook>: <what>". With an empty hook the
+/// host's description names the whole call ("Exception in <host>: <what>"), as DescribeCall does
+/// for a component's hooks.
 void ReportUserCodeFailure(ILog& log, std::string_view host, std::string_view hook,
                            std::exception_ptr error);
 

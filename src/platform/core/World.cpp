@@ -38,6 +38,8 @@ void World::Tick(float dt) {
         FrameScope& operator=(const FrameScope&) = delete;
     } frame(_inFrame);
 
+    // A load asked for between frames (a click pressed by the host) opens this frame.
+    PerformPendingLoad();
     // 1. Time.
     _time.Advance(dt);
     // 2. Input, then services that poll once per frame (they get real seconds).
@@ -61,11 +63,7 @@ void World::Tick(float dt) {
     _scene->RunLateUpdate();
     // 8. Destroyed objects go; a requested scene load happens now.
     _scene->FlushDestroyed();
-    if (_pendingLoad) {
-        SceneDefinition next = std::move(*_pendingLoad);
-        _pendingLoad.reset();
-        PerformLoad(next);
-    }
+    PerformPendingLoad();
     // 9. Render (real seconds).
     if (IFrameStage* render = _stages[static_cast<std::size_t>(FrameStageSlot::Render)]) {
         render->Step(*this, _time.unscaledDeltaTime());
@@ -93,22 +91,38 @@ void World::RemovePollStage(IFrameStage& stage) {
 void World::LoadScene(const SceneDefinition& scene) {
     if (!_firstScene)
         _firstScene = scene;
-    // Inside a frame, a hook or a routine step, objects that are running must not vanish: the
-    // load waits for stage 8 (of this frame, or of the next one).
-    if (_inFrame || _routines->Busy() || _scene->InHook()) {
-        _pendingLoad = scene;
-        return;
-    }
-    PerformLoad(scene);
+    _pendingLoad = scene;
+    if (!Running())
+        PerformPendingLoad();
 }
 
 void World::ReloadFirstScene() {
     if (!_firstScene)
         throw std::logic_error("No scene has been loaded");
-    LoadScene(*_firstScene);
+    _pendingLoad = *_firstScene;
+}
+
+bool World::Running() const {
+    return _inFrame || _loading || _routines->Busy() || _scene->Busy() || EventRaising();
+}
+
+void World::PerformPendingLoad() {
+    // A load's own hooks may ask for another: that one waits for the next boundary.
+    if (!_pendingLoad || _loading)
+        return;
+    SceneDefinition next = std::move(*_pendingLoad);
+    _pendingLoad.reset();
+    PerformLoad(next);
 }
 
 void World::PerformLoad(const SceneDefinition& scene) {
+    struct LoadScope {
+        bool& Loading;
+        explicit LoadScope(bool& l) : Loading(l) { Loading = true; }
+        ~LoadScope() { Loading = false; }
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+    } loading(_loading);
     _scene->Clear(scene.Name);
     StaticState::ResetSceneState();
     if (scene.Build) {
@@ -124,13 +138,6 @@ void World::Quit() {
     _scene->SendApplicationQuit();
     if (_platform.Application != nullptr)
         _platform.Application->RunQuitHooks();
-}
-
-void World::LogHookException(const Component& component, const char* hook,
-                             std::exception_ptr error) {
-    const std::string what = DescribeException(error);
-    Log().LogError("Exception in " + TypeNameOf(component) + "." + hook + " on '" +
-                   component.GetGameObject().Name() + "': " + what);
 }
 
 }  // namespace engine

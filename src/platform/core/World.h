@@ -38,7 +38,8 @@ public:
     /// Runs one frame of `dt` real seconds:
     ///  1 time advances, 2 input is sampled (then poll stages run), 3 physics,
     ///  4 Start/Update, 5 routines resume, 6 tweens, 7 LateUpdate, 8 destroyed objects are
-    ///  removed (and a requested scene load happens), 9 render.
+    ///  removed (and a requested scene load happens), 9 render. A load requested between frames
+    ///  happens first, before stage 1.
     void Tick(float dt);
     /// True while Tick runs.
     bool InFrame() const { return _inFrame; }
@@ -67,12 +68,18 @@ public:
     void SetInputSource(IInputSource* source) { _inputSource = source; }
 
     /// Loads a scene: every object not marked to survive is destroyed, then the builder runs.
-    /// Inside a frame (or a hook or routine step) the load happens at stage 8; otherwise now. The
-    /// first scene loaded is remembered for ReloadFirstScene.
+    /// Called with nothing of the world under way (the application loading its first scene) it
+    /// loads now. Asked for from a frame, a hook, a routine step, an event handler (a button's
+    /// click) or another load, it is queued for the next frame boundary: stage 8 of the running
+    /// frame, or before stage 1 of the next frame when asked for between frames. The last request
+    /// wins. The first scene loaded is remembered for ReloadFirstScene.
     void LoadScene(const SceneDefinition& scene);
-    /// Loads the first scene again (the debug panel's reset). Throws std::logic_error when no
-    /// scene has been loaded.
+    /// Loads the first scene again (the debug panel's reset), always at the next frame boundary:
+    /// the request may come from code the world cannot see running (a debug action). Throws
+    /// std::logic_error when no scene has been loaded.
     void ReloadFirstScene();
+    /// True while a scene load waits for the next frame boundary.
+    bool LoadPending() const { return _pendingLoad.has_value(); }
     /// Raised after a scene has been built.
     Event<Scene&> OnSceneLoaded;
 
@@ -80,14 +87,14 @@ public:
     void Quit();
     bool HasQuit() const { return _quit; }
 
-    /// Logs an exception that escaped a hook of `component`, naming object and component.
-    void LogHookException(const Component& component, const char* hook, std::exception_ptr error);
-
 protected:
     /// Removes every object (with hooks) and ends every routine; the destructor does it too.
     void Teardown();
 
 private:
+    /// Something of the world is under way, so objects must not be freed now.
+    bool Running() const;
+    void PerformPendingLoad();
     void PerformLoad(const SceneDefinition& scene);
 
     Platform _platform;
@@ -102,6 +109,7 @@ private:
     std::optional<SceneDefinition> _firstScene;
     std::optional<SceneDefinition> _pendingLoad;
     bool _inFrame = false;
+    bool _loading = false;
     bool _quit = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -278,6 +279,213 @@ TEST_F(RoutineTest, ThrowingPredicateEndsItsRoutine) {
     world.Step();
     EXPECT_FALSE(world.Routines().IsAlive(h));
     EXPECT_TRUE(world.CapturedLog().Contains("bad predicate", engine::LogType::Error));
+}
+
+Routine Idle() {
+    for (;;)
+        co_await engine::NextFrame{};
+}
+
+/// Waits on a predicate that starts `spawn` routines each time it is asked, enough to move the
+/// scheduler's storage, then gives the answer that ends the wait.
+Routine WaitsOnCrowdingPredicate(engine::Component& host, Journal& j, bool until, int spawn) {
+    auto crowd = [&host, until, spawn] {
+        for (int i = 0; i < spawn; ++i)
+            host.StartRoutine(Idle());
+        return until;  // WaitUntil ends on true, WaitWhile on false
+    };
+    if (until) {
+        co_await engine::WaitUntil{crowd};
+    } else {
+        co_await engine::WaitWhile{crowd};
+    }
+    j.push_back(until ? "until" : "while");
+}
+
+TEST_F(RoutineTest, PredicateThatStartsRoutinesEndsItsWaitSoundly) {
+    for (const bool until : {true, false}) {
+        SCOPED_TRACE(until ? "WaitUntil" : "WaitWhile");
+        journal.clear();
+        world.Routines().StopEverything();
+        host.StartRoutine(WaitsOnCrowdingPredicate(host, journal, until, 300));
+        host.StartRoutine(Forever(journal, "neighbour"));
+        journal.clear();
+        world.Step();
+        EXPECT_THAT(journal, ElementsAre(until ? "until" : "while", "neighbour"));
+        // The waiter ended; the neighbour and the 300 started by the predicate remain.
+        EXPECT_EQ(world.Routines().AliveCount(), 301u);
+        world.Step();
+        EXPECT_THAT(journal, ElementsAre(until ? "until" : "while", "neighbour", "neighbour"));
+    }
+}
+
+/// Waits on a predicate that stops the routine it belongs to, from inside the check.
+Routine StopsItselfFromItsPredicate(engine::Component& host, RoutineHandle& self, bool& checked) {
+    Counted guard;
+    co_await engine::WaitUntil{[&host, &self, &checked] {
+        host.StopRoutine(self);
+        checked = true;  // the predicate's own frame must still be there
+        return true;
+    }};
+    ADD_FAILURE() << "a stopped routine resumed";
+}
+
+TEST_F(RoutineTest, PredicateThatStopsItsOwnRoutineEndsItAfterTheCheck) {
+    RoutineHandle self;
+    bool checked = false;
+    self = host.StartRoutine(StopsItselfFromItsPredicate(host, self, checked));
+    world.Step();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(world.Routines().IsAlive(self));
+    EXPECT_EQ(Counted::Alive, 0);
+}
+
+/// Started from inside another routine's step; stops that outer routine, which is still running
+/// underneath it.
+Routine StopsTheOneBelow(engine::Component& host, RoutineHandle& below, Journal& j) {
+    host.StopRoutine(below);
+    j.push_back("inner stopped the outer");
+    co_await engine::NextFrame{};
+    j.push_back("inner goes on");
+}
+
+Routine StartsAStopper(engine::Component& host, RoutineHandle& self, Journal& j) {
+    Counted guard;
+    co_await engine::NextFrame{};
+    host.StartRoutine(StopsTheOneBelow(host, self, j));
+    j.push_back("outer runs to its suspension");
+    co_await engine::NextFrame{};
+    j.push_back("never");
+}
+
+TEST_F(RoutineTest, RoutineStoppedFromARoutineItStartedEndsAtItsSuspension) {
+    RoutineHandle outer;
+    outer = host.StartRoutine(StartsAStopper(host, outer, journal));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("inner stopped the outer", "outer runs to its suspension"));
+    EXPECT_FALSE(world.Routines().IsAlive(outer));
+    EXPECT_EQ(Counted::Alive, 0);
+    world.StepFrames(2);
+    EXPECT_THAT(journal, ElementsAre("inner stopped the outer", "outer runs to its suspension",
+                                     "inner goes on"));
+}
+
+TEST_F(RoutineTest, HandleOfAnEndedRoutineNeverReachesItsSuccessor) {
+    const RoutineHandle ended = host.StartRoutine(Steps(journal, 0));
+    EXPECT_FALSE(world.Routines().IsAlive(ended));
+    // The successor may take the same slot; the old handle must not name it.
+    const RoutineHandle successor = host.StartRoutine(Forever(journal, "successor"));
+    EXPECT_NE(successor, ended);
+    host.StopRoutine(ended);
+    EXPECT_TRUE(world.Routines().IsAlive(successor));
+    EXPECT_EQ(world.Routines().StateOf(ended), engine::RoutineState::Done);
+    journal.clear();
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("successor"));
+}
+
+Routine ForeignChild(Journal& j) {
+    j.push_back("child before");
+    co_await std::suspend_always{};
+    j.push_back("child after");
+}
+
+Routine ForeignWaits(Journal& j) {
+    Counted guard;
+    co_await engine::NextFrame{};
+    j.push_back("a");
+    co_await std::suspend_always{};  // right after a one-frame wait
+    j.push_back("b");
+    co_await ForeignChild(j);  // inside a nested routine
+    j.push_back("c");
+}
+
+TEST_F(RoutineTest, AwaitableOfItsOwnResumesAtTheNextWalkInnermostFirst) {
+    const RoutineHandle h = host.StartRoutine(ForeignWaits(journal));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("a"));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("a", "b", "child before"));
+    world.Step();
+    EXPECT_THAT(journal, ElementsAre("a", "b", "child before", "child after", "c"));
+    EXPECT_FALSE(world.Routines().IsAlive(h));
+    EXPECT_EQ(Counted::Alive, 0);
+}
+
+// Many routines of every kind of wait, started and stopped from outside and from inside each
+// other's steps: after every frame exactly the live routines still have their frames.
+struct Churn {
+    engine::Component* Host = nullptr;
+    engine::Random* Rng = nullptr;
+    std::vector<RoutineHandle> Handles;
+    bool Flag = false;
+    int Meddles = 0;
+};
+
+Routine Leafish(int frames) {
+    for (int i = 0; i < frames; ++i)
+        co_await engine::NextFrame{};
+}
+
+Routine ChurnRoutine(Churn& c, int kind, int frames);
+
+void StartSome(Churn& c, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int kind = c.Rng->Range(0, 5);
+        c.Handles.push_back(c.Host->StartRoutine(ChurnRoutine(c, kind, c.Rng->Range(0, 6))));
+    }
+}
+
+Routine ChurnRoutine(Churn& c, int kind, int frames) {
+    Counted guard;  // one per started routine: nested children carry none
+    switch (kind) {
+        case 0:
+            for (int i = 0; i < frames; ++i)
+                co_await engine::NextFrame{};
+            break;
+        case 1:
+            co_await engine::WaitForSeconds{0.02f * static_cast<float>(frames)};
+            break;
+        case 2:
+            co_await engine::WaitUntil{[&c] { return c.Flag; }};
+            break;
+        case 3:
+            co_await Leafish(frames);
+            co_await engine::NextFrame{};
+            break;
+        default:  // meddles with the others while it runs
+            for (int i = 0; i < frames; ++i) {
+                ++c.Meddles;
+                if (!c.Handles.empty()) {
+                    const int pick = c.Rng->Range(0, static_cast<int>(c.Handles.size()));
+                    c.Host->StopRoutine(c.Handles[static_cast<std::size_t>(pick)]);
+                }
+                StartSome(c, 1);
+                co_await engine::NextFrame{};
+            }
+            break;
+    }
+}
+
+TEST_F(RoutineTest, ChurnOfStartsAndStopsLeavesFramesOnlyForLiveRoutines) {
+    Churn churn{&host, &world.Rng(), {}, false, 0};
+    for (int frame = 0; frame < 120; ++frame) {
+        StartSome(churn, churn.Rng->Range(0, 6));
+        for (int stops = churn.Rng->Range(0, 3); stops > 0 && !churn.Handles.empty(); --stops) {
+            const int pick = churn.Rng->Range(0, static_cast<int>(churn.Handles.size()));
+            host.StopRoutine(churn.Handles[static_cast<std::size_t>(pick)]);
+        }
+        churn.Flag = frame % 7 == 0;
+        world.Step();
+        std::erase_if(churn.Handles, [&](RoutineHandle h) { return !world.Routines().IsAlive(h); });
+        ASSERT_EQ(static_cast<std::size_t>(Counted::Alive), world.Routines().AliveCount())
+            << "frame " << frame;
+        ASSERT_EQ(churn.Handles.size(), world.Routines().AliveCount()) << "frame " << frame;
+    }
+    EXPECT_GT(churn.Meddles, 50);
+    world.Routines().StopEverything();
+    EXPECT_EQ(Counted::Alive, 0);
+    EXPECT_EQ(world.Routines().AliveCount(), 0u);
 }
 
 // Routines that start and stop each other (and themselves) while the list is walked.

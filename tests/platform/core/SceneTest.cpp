@@ -310,6 +310,79 @@ TEST_F(SceneTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
     world.CapturedLog().Clear();
 }
 
+// The Update and LateUpdate walks hold only components whose type defines the hook; every way of
+// defining it must count, and creation order must hold across the kinds.
+struct Noter : engine::Component {
+    explicit Noter(Journal& journal) : J(&journal) {}
+    Journal* J;
+    void Note(const char* hook) { J->push_back(Name() + "." + hook); }
+};
+struct Updates : Noter {
+    using Noter::Noter;
+    void Update() override { Note("Update"); }
+};
+struct BothHooks : Noter {
+    using Noter::Noter;
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+};
+struct InheritsBoth : BothHooks {
+    using BothHooks::BothHooks;  // defines nothing itself
+};
+struct PrivateLate : Noter {
+    using Noter::Noter;
+
+private:
+    void LateUpdate() override { Note("LateUpdate"); }
+};
+struct Silent : Noter {
+    using Noter::Noter;
+    void Awake() override { Note("Awake"); }
+};
+/// Once armed, switches off a later updater and destroys another during the walk.
+struct Meddler : Noter {
+    using Noter::Noter;
+    bool Armed = false;
+    engine::Component* Off = nullptr;
+    Ref<GameObject> Doomed;
+    void Update() override {
+        Note("Update");
+        if (!Armed)
+            return;
+        Armed = false;
+        Off->SetEnabled(false);
+        GetScene().Destroy(*Doomed);
+    }
+};
+
+TEST_F(SceneTest, UpdateWalksReachEveryDefinerInCreationOrder) {
+    const auto add = [&]<typename T>(const char* name) -> T& {
+        return scene.CreateGameObject(name).AddComponent<T>(journal);
+    };
+    add.operator()<Silent>("silent");
+    add.operator()<PrivateLate>("private");
+    add.operator()<InheritsBoth>("inherits");
+    add.operator()<Updates>("updates");
+    add.operator()<BothHooks>("both");
+    world.Step();
+    EXPECT_THAT(journal,
+                ElementsAre("silent.Awake", "inherits.Update", "updates.Update", "both.Update",
+                            "private.LateUpdate", "inherits.LateUpdate", "both.LateUpdate"));
+
+    auto& meddler = add.operator()<Meddler>("meddler");
+    meddler.Off = &add.operator()<Updates>("switched off");
+    meddler.Doomed = add.operator()<BothHooks>("doomed").GetGameObject();
+    world.Step();  // their Start
+    EXPECT_EQ(journal.back(), "doomed.LateUpdate");
+    journal.clear();
+    meddler.Armed = true;
+    world.Step();
+    EXPECT_THAT(journal,
+                ElementsAre("inherits.Update", "updates.Update", "both.Update", "meddler.Update",
+                            "private.LateUpdate", "inherits.LateUpdate", "both.LateUpdate"));
+    EXPECT_FALSE(meddler.Doomed);
+}
+
 /// The template graph's pattern: one instance survives scene loads, copies remove themselves.
 class Singleton : public engine::Component {
 public:
@@ -342,12 +415,14 @@ TEST_F(SceneTest, SceneReloadKeepsSurvivorsAndRebuildsTheRest) {
     world.Step();
     journal.clear();
 
-    // Outside a frame the reload happens at once; the new graph copy removes itself.
+    // Between frames the reload opens the next frame; the new graph copy removes itself.
     world.App().RequestReloadFirstScene();
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(oldLevel);
+    world.Step();
     EXPECT_EQ(builds, 2);
     EXPECT_FALSE(oldLevel);
     EXPECT_EQ(Singleton::Instance.Get(), graph);
-    world.Step();
     EXPECT_EQ(scene.FindObjectsOfType<Singleton>(true).size(), 1u);
 
     // Inside a frame (the debug panel's reset) it happens at the end of that frame.

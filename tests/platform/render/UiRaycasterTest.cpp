@@ -203,3 +203,63 @@ TEST_F(UiHitTest, NothingIsPressedWithoutAnEventSystem) {
     EXPECT_EQ(ui.ClickAt({50, 50}), nullptr);
     EXPECT_EQ(clicks, 0);
 }
+
+// A click handler that loads a scene (the debug reset reloads the first one) would free the
+// button whose OnClick is being raised: the load waits for the frame boundary instead.
+TEST_F(UiHitTest, ClickThatLoadsASceneFreesNothingUnderTheRaise) {
+    struct Clicker : engine::Component {
+        engine::UiRaycaster* Ui = nullptr;
+        void Update() override { Ui->ClickAt({50, 50}); }
+    };
+    bool viaApplication = true;  // the reset asks the application; game code may ask the world
+    int builds = 0;
+    int clicks = 0;
+    engine::SceneDefinition first;
+    first.Name = "Main";
+    first.Build = [&](engine::Scene& s) {
+        ++builds;
+        s.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
+        auto& reset =
+            MakeRect(MakeCanvas("Canvas"), "Reset", {0, 0}, {100, 100}).AddComponent<Button>();
+        reset.OnClick.Add([&] {
+            ++clicks;
+            if (viaApplication) {
+                world.App().RequestReloadFirstScene();
+            } else {
+                world.LoadScene(first);
+            }
+        });
+        reset.OnClick.Add([&] { ++clicks; });  // a later handler of the same raise
+    };
+    world.LoadScene(first);
+    ASSERT_EQ(builds, 1);
+
+    for (const bool application : {true, false}) {
+        SCOPED_TRACE(application ? "reload request" : "LoadScene");
+        viaApplication = application;
+        builds = 0;
+        clicks = 0;
+
+        // Between frames, as the headless runner presses buttons: the load opens the next frame.
+        engine::Ref<Button> old = world.GetScene().FindObjectOfType<Button>();
+        ASSERT_TRUE(old);
+        EXPECT_EQ(ui.ClickAt({50, 50}), old.Get());
+        EXPECT_EQ(clicks, 2);
+        EXPECT_EQ(builds, 0);
+        EXPECT_TRUE(old);
+        world.Step();
+        EXPECT_EQ(builds, 1);
+        EXPECT_FALSE(old);
+        ASSERT_EQ(world.GetScene().FindObjectsOfType<Button>().size(), 1u);
+
+        // During a frame: the load happens at the end of that frame.
+        old = world.GetScene().FindObjectOfType<Button>();
+        world.GetScene().CreateGameObject("Clicker").AddComponent<Clicker>().Ui = &ui;
+        world.Step();
+        EXPECT_EQ(clicks, 4);
+        EXPECT_EQ(builds, 2);
+        EXPECT_FALSE(old);
+        EXPECT_EQ(world.GetScene().Find("Clicker"), nullptr);  // it went with the old scene
+        EXPECT_EQ(world.GetScene().FindObjectsOfType<Button>().size(), 1u);
+    }
+}
