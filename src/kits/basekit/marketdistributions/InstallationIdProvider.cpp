@@ -1,6 +1,7 @@
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 
 #include <optional>
+#include <stdexcept>
 
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
@@ -14,24 +15,26 @@ namespace KOZ::Kit::BaseKit {
 namespace {
 
 std::optional<std::string> ReadExisting(const std::filesystem::path& file, engine::ILog& log) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return std::nullopt;
-    std::string problem;
-    if (const auto bytes = engine::files::ReadAll(file)) {
-        try {
-            return engine::serialization::ObjectStream::ReadString(*bytes);
-        } catch (const engine::serialization::FormatError& e) {
-            problem = e.what();
-        }
-    } else {
-        problem = "the file cannot be opened";
+    std::optional<std::string> bytes;
+    try {
+        bytes = engine::files::ReadIfExists(file);
+    } catch (const std::runtime_error& e) {
+        // Permission, too many open files...: the file may be fine, and replacing it would
+        // change the installation's identity for good.
+        throw std::runtime_error("Installation identifier file \"" + file.string() +
+                                 "\" cannot be read (" + e.what() + "); it is left as it is");
     }
-    const auto aside = engine::files::MoveAside(file);
-    log.LogWarning("Installation identifier file \"" + file.string() + "\" is unreadable (" +
-                   problem + "); moved aside to \"" + aside.string() +
-                   "\" and a new identifier is made");
-    return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return engine::serialization::ObjectStream::ReadString(*bytes);
+    } catch (const engine::serialization::FormatError& e) {
+        const auto aside = engine::files::MoveAside(file);
+        log.LogWarning("Installation identifier file \"" + file.string() + "\" is unreadable (" +
+                       e.what() + "); moved aside to \"" + aside.string() +
+                       "\" and a new identifier is made");
+        return std::nullopt;
+    }
 }
 
 std::string ReadOrMake(const std::filesystem::path& dataFolder, engine::ILog& log) {
