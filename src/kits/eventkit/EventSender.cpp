@@ -180,14 +180,16 @@ void EventSender::Store(Event event) {
         _persistedEvents.erase(_persistedEvents.begin());
         _numbers.erase(_numbers.begin());
     }
-    if (!_prod) {
-        LogOf(_platform).Log(
-            "Game Event stored: " + std::get<std::string>(event.GetFields().front().second) + " " +
-            event.Fingerprint());
-    }
     _persistedEvents.push_back(std::move(event));
     _numbers.push_back(_nextNumber++);
     Save();
+    if (!_prod) {
+        // Names the event once it is on disk (a development aid; no content is shown).
+        const Event& stored = _persistedEvents.back();
+        LogOf(_platform).Log(
+            "Game Event stored: " + std::get<std::string>(stored.GetFields().front().second) + " " +
+            stored.Fingerprint());
+    }
 }
 
 void EventSender::Forget(std::uint64_t through) {
