@@ -165,12 +165,13 @@ protected:
         std::ofstream(tmp / "settings.json") << settings.dump();
     }
 
-    std::vector<std::string> Args(const char* seconds) const {
+    /// A run's arguments; each run writes its own report, `name`.jsonl.
+    std::vector<std::string> Args(const char* seconds, const std::string& name) const {
         return {"--headless", "--autoplay",
                 "--seconds",  seconds,
                 "--data-dir", Data().string(),
                 "--settings", (tmp / "settings.json").string(),
-                "--report",   (tmp / "report.jsonl").string()};
+                "--report",   (tmp / (name + ".jsonl")).string()};
     }
     std::filesystem::path Data() const { return tmp / "data"; }
 
@@ -217,9 +218,10 @@ TEST_F(KillTest, KillsAtAnyMomentLoseNoEventAndDamageNoFile) {
     std::multiset<std::string> accepted;
     int killed = 0;
     for (int run = 0; run < Kills; ++run) {
-        const auto err = tmp / ("run-" + std::to_string(run) + ".err");
+        const std::string name = "run-" + std::to_string(run);
+        const auto err = tmp / (name + ".err");
         const std::size_t postsBefore = server.RequestsTo("/ev").size();
-        Child child(Args("600"), err);
+        Child child(Args("600", name), err);
         ASSERT_TRUE(child.Started());
         const int spread = (run * 7) % 12;  // milliseconds past the chosen moment
         switch (run % 3) {
@@ -233,8 +235,8 @@ TEST_F(KillTest, KillsAtAnyMomentLoseNoEventAndDamageNoFile) {
                 break;
             default:  // around the save that follows the end of a level
                 WaitFor(
-                    child, [&] { return Count(ReadFile(tmp / "report.jsonl"), "_window\"") > 0; },
-                    3s);
+                    child,
+                    [&] { return Count(ReadFile(tmp / (name + ".jsonl")), "_window\"") > 0; }, 3s);
                 std::this_thread::sleep_for(std::chrono::microseconds(spread * 300));
                 break;
         }
@@ -246,7 +248,7 @@ TEST_F(KillTest, KillsAtAnyMomentLoseNoEventAndDamageNoFile) {
 
     // A last run that ends by itself sends what the killed ones left behind.
     const auto err = tmp / "last.err";
-    Child last(Args("20"), err);
+    Child last(Args("20", "last"), err);
     ASSERT_TRUE(last.Started());
     EXPECT_EQ(last.Wait(), 0) << ReadFile(err);
     for (const auto& fp : Accepted(ReadFile(err)))
@@ -299,7 +301,7 @@ TEST_F(KillTest, KillsAtAnyMomentLoseNoEventAndDamageNoFile) {
 TEST_F(KillTest, AFastRunWaitsForASlowHealthyServer) {
     server.Respond("/ev", {200, "{}", 50ms});
     const auto err = tmp / "run.err";
-    Child run(Args("120"), err);
+    Child run(Args("120", "run"), err);
     ASSERT_TRUE(run.Started());
     ASSERT_EQ(run.Wait(), 0) << ReadFile(err);
     const auto posts = server.RequestsTo("/ev");
