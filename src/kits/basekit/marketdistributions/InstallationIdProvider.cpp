@@ -1,7 +1,6 @@
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 
 #include <optional>
-#include <stdexcept>
 
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
@@ -15,15 +14,9 @@ namespace KOZ::Kit::BaseKit {
 namespace {
 
 std::optional<std::string> ReadExisting(const std::filesystem::path& file, engine::ILog& log) {
-    std::optional<std::string> bytes;
-    try {
-        bytes = engine::files::ReadIfExists(file);
-    } catch (const std::runtime_error& e) {
-        // Permission, too many open files...: the file may be fine, and replacing it would
-        // change the installation's identity for good.
-        throw std::runtime_error("Installation identifier file \"" + file.string() +
-                                 "\" cannot be read (" + e.what() + "); it is left as it is");
-    }
+    // Permission, too many open files...: the file may be fine, and replacing it would change
+    // the installation's identity for good, so that error (naming the file) goes to the caller.
+    const std::optional<std::string> bytes = engine::files::ReadIfExists(file);
     if (!bytes)
         return std::nullopt;
     try {
