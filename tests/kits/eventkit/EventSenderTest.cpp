@@ -360,16 +360,16 @@ TEST_F(EventSenderTest, NoEventIsLostToAnOutageAndTheOrderIsKept) {
         sender->SendEvent("e", "later");
         reachability.SetOffline(false);
         const std::vector<std::string> accepted = {"stored", "a", "b", "later"};
-        if (c.Kind == Outage::Silent) {
-            // Still unanswered when the application goes.
-            ASSERT_TRUE(StepUntil([&] { return outage.RequestCount() >= 1; }, 0.005f));
-            world.StepFor(2.0f, 0.1f);
-            EXPECT_TRUE(sender->IsBatchInFlight());
-        } else {
-            // A 503 is retried for the whole 30 s of the query; a reset is not retried.
+        if (c.Kind == Outage::Reset) {
+            // A reset is not retried: the batch fails and its events stay in their place.
             ASSERT_TRUE(StepUntil([&] { return !sender->IsBatchInFlight(); }, 0.5f));
             EXPECT_TRUE(world.CapturedLog().Contains("kept for the next send"));
             EXPECT_EQ(Values(sender->PendingEvents()), accepted);
+        } else {
+            // The application goes during the 503 retries, or while the server stays silent.
+            const std::size_t tries = c.Kind == Outage::ServerError ? 2 : 1;
+            ASSERT_TRUE(StepUntil([&] { return outage.RequestCount() >= tries; }, 0.05f));
+            EXPECT_TRUE(sender->IsBatchInFlight());
         }
         EXPECT_EQ(Values(StoredOnDisk()), accepted);
         world.Quit();
