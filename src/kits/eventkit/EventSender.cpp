@@ -166,10 +166,17 @@ void EventSender::SendEvent(const std::string& eventType, const std::string& eve
         ScheduleSendJob();
 }
 
+bool EventSender::IsBatchInFlight() const {
+    // A post routine stopped from outside (its host's routines stopped) never reaches its
+    // answer; its batch counts as unanswered and goes out again with the next send job.
+    return _inFlightThrough != 0 && _world.Routines().IsAlive(_postRoutine);
+}
+
 std::vector<Event> EventSender::PendingEvents() const {
     std::vector<Event> pending;
+    const std::uint64_t through = IsBatchInFlight() ? _inFlightThrough : 0;
     for (std::size_t i = 0; i < _persistedEvents.size(); ++i) {
-        if (_numbers[i] > _inFlightThrough)
+        if (_numbers[i] > through)
             pending.push_back(_persistedEvents[i]);
     }
     return pending;

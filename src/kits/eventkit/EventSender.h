@@ -85,7 +85,7 @@ public:
     /// answered yet, those of the batch in flight included.
     const std::vector<Event>& PersistedEvents() const { return _persistedEvents; }
     /// True while a batch is posted and not answered.
-    bool IsBatchInFlight() const { return _inFlightThrough != 0; }
+    bool IsBatchInFlight() const;
 
     /// Stops the waiting send job and writes the storage file if an earlier write failed (the
     /// quit hook does this; the events themselves are on disk already).

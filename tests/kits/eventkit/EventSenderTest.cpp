@@ -428,6 +428,23 @@ TEST_F(EventSenderTest, OneBatchIsOutAtATimeAndEventsOfTheWaitFollowIt) {
     EXPECT_TRUE(sender->PersistedEvents().empty());
 }
 
+TEST_F(EventSenderTest, ABatchWhosePostIsStoppedGoesOutAgain) {
+    server.Respond("/ev", {200, "ok", 200ms});
+    Init();
+    sender->SendEvent("e", "a");
+    world.StepFor(1.6f, 0.1f);
+    ASSERT_TRUE(sender->IsBatchInFlight());
+    host.StopAllRoutines();  // the post ends without its answer
+    EXPECT_FALSE(sender->IsBatchInFlight());
+    sender->SendEvent("e", "b");
+    world.StepFor(1.6f, 0.1f);
+    ASSERT_TRUE(SettlePosts());
+    const auto posts = server.RequestsTo("/ev");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(Values(posts[1]), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(sender->PersistedEvents().empty());
+}
+
 TEST_F(EventSenderTest, ARefusedBatchIsDroppedWithAWarning) {
     server.Respond("/ev", {400, "bad event"});
     Init();
