@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "game/AutoplayBot.h"
 #include "game/EventsManager.h"
@@ -17,6 +18,7 @@
 #include "level/LevelManager.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
+#include "platform/http/CurlHttpClient.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Button.h"
 #include "platform/render/FixedScreen.h"
@@ -291,6 +293,9 @@ HeadlessRunSummary HeadlessRunner::Run() {
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    // While an HTTP request is out, game time may not run ahead of the wall clock, so that
+    // time-outs and retries mean what they mean on a phone: (wall, game) when it went out.
+    std::optional<std::pair<Clock::time_point, double>> heldFrom;
     for (long i = 0; i < frames; ++i) {
         if (s.Config.StopRequested != nullptr && *s.Config.StopRequested != 0) {
             s.Summary.Interrupted = true;
@@ -309,6 +314,15 @@ HeadlessRunSummary HeadlessRunner::Run() {
         ++s.Summary.Frames;
         if (s.Config.AfterFrame)
             s.Config.AfterFrame(s.Summary.Frames, s.LevelLoads);
+        if (s.Services->Http().InFlightCount() > 0) {
+            if (!heldFrom)
+                heldFrom.emplace(Clock::now(), s.Now());
+            std::this_thread::sleep_until(
+                heldFrom->first + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(s.Now() - heldFrom->second)));
+        } else {
+            heldFrom.reset();
+        }
         if (o.Realtime) {
             std::this_thread::sleep_until(
                 start + std::chrono::duration_cast<Clock::duration>(

@@ -135,7 +135,7 @@ void GameCoordinatorImpl::ResumeLevel() {
 
 void GameCoordinatorImpl::SendKozApplicationStartEvent() {
     const auto& t = Tracker();
-    engine::json::JsonWriter w(engine::json::FloatStyle::PointUnlessExponent);
+    engine::json::JsonWriter w(engine::json::FloatStyle::PlainDecimal);
     w.BeginObject();
     w.Key("app_key");
     w.Value(_config->PrototypeKey());
@@ -153,7 +153,7 @@ void GameCoordinatorImpl::SendKozApplicationStartEvent() {
 
 void GameCoordinatorImpl::SendKozStartLevelEvent(int levelId) {
     const auto& t = Tracker();
-    engine::json::JsonWriter w(engine::json::FloatStyle::PointUnlessExponent);
+    engine::json::JsonWriter w(engine::json::FloatStyle::PlainDecimal);
     w.BeginObject();
     w.Key("app_key");
     w.Value(_config->PrototypeKey());
@@ -175,7 +175,7 @@ void GameCoordinatorImpl::SendKozStartLevelEvent(int levelId) {
 void GameCoordinatorImpl::SendKozEndLevelEvent(const GameReport& report) {
     const auto& t = Tracker();
     const bool win = report.Result != GameResultState::Lose;
-    engine::json::JsonWriter w(engine::json::FloatStyle::PointUnlessExponent);
+    engine::json::JsonWriter w(engine::json::FloatStyle::PlainDecimal);
     w.BeginObject();
     w.Key("app_key");
     w.Value(_config->PrototypeKey());

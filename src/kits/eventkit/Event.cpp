@@ -60,6 +60,21 @@ const FieldValue* Event::Find(std::string_view fieldName) const {
     return nullptr;
 }
 
+std::string Event::Fingerprint() const {
+    engine::json::JsonWriter writer;
+    WriteFields(writer, _fields);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : writer.Str()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        out[static_cast<std::size_t>(i)] = hex[hash & 0xF];
+    return out;
+}
+
 std::string Event::ToJson(const std::vector<Event>& events) {
     engine::json::JsonWriter writer;
     writer.BeginObject();

@@ -74,6 +74,10 @@ public:
     /// The same for an already assembled list.
     static std::string ToJson(const EventList& list);
 
+    /// 16 lower-case hex digits (FNV-1a, 64 bits) of the event's compact JSON object: names one
+    /// event in a log without showing its content.
+    std::string Fingerprint() const;
+
     friend bool operator==(const Event&, const Event&) = default;
 
 private:

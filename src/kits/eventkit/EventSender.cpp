@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 #include "kits/basekit/utils/Precondition.h"
@@ -43,8 +44,7 @@ EventSender::~EventSender() {
     }
     if (engine::Component* mono = _mono.Get()) {
         mono->StopRoutine(_sendJobRoutine);
-        for (auto handle : _postRoutines)
-            mono->StopRoutine(handle);
+        mono->StopRoutine(_postRoutine);
     }
 }
 
@@ -74,13 +74,15 @@ void EventSender::Initialize(const BaseKit::InstallationIdProvider& installation
     _eventStorage =
         std::make_unique<EventStorage>(application.PersistentDataPath(), LogOf(_platform));
     _persistedEvents = _eventStorage->GetSavedEvents();
-    _pendingEvents.clear();
+    _numbers.clear();
+    for (std::size_t i = 0; i < _persistedEvents.size(); ++i)
+        _numbers.push_back(_nextNumber++);
     StartAttribution();
     if (!_prod)
         LogOf(_platform).Log("Game Event Sender URL: " + _eventUrl);
     _initialized = true;
 
-    // Events still queued when the application quits would be lost with the memory.
+    // The events are on disk already; the quit only retries a write that failed.
     _quitHook = application.AddQuitHook([this] {
         try {
             PersistPendingEvents();
@@ -159,49 +161,81 @@ void EventSender::SendEvent(const std::string& eventType, const std::string& eve
     for (const auto& interceptor : _interceptors)
         interceptor->Intercept(builder);
     Event event = builder.Build();
-    if (online) {
-        _pendingEvents.push_back(std::move(event));
+    Store(std::move(event));
+    if (online)
         ScheduleSendJob();
-    } else {
-        Persist(std::move(event));
-    }
 }
 
-void EventSender::Persist(Event event) {
+bool EventSender::IsBatchInFlight() const {
+    // A post routine stopped from outside (its host's routines stopped) never reaches its
+    // answer; its batch counts as unanswered and goes out again with the next send job.
+    return _inFlightThrough != 0 && _world.Routines().IsAlive(_postRoutine);
+}
+
+std::vector<Event> EventSender::PendingEvents() const {
+    std::vector<Event> pending;
+    const std::uint64_t through = IsBatchInFlight() ? _inFlightThrough : 0;
+    for (std::size_t i = 0; i < _persistedEvents.size(); ++i) {
+        if (_numbers[i] > through)
+            pending.push_back(_persistedEvents[i]);
+    }
+    return pending;
+}
+
+void EventSender::Store(Event event) {
     if (_persistedEvents.size() >= MaximumNumberOfEventsPersisted) {
         _persistedEvents.erase(_persistedEvents.begin());
+        _numbers.erase(_numbers.begin());
     }
     _persistedEvents.push_back(std::move(event));
-    _eventStorage->SaveEvents(_persistedEvents);
+    _numbers.push_back(_nextNumber++);
+    Save();
+    if (!_prod) {
+        // Names the event once it is on disk (a development aid; no content is shown).
+        const Event& stored = _persistedEvents.back();
+        LogOf(_platform).Log(
+            "Game Event stored: " + std::get<std::string>(stored.GetFields().front().second) + " " +
+            stored.Fingerprint());
+    }
 }
 
-void EventSender::StoreInFront(std::vector<Event> events) {
-    events.insert(events.end(), std::make_move_iterator(_persistedEvents.begin()),
-                  std::make_move_iterator(_persistedEvents.end()));
-    if (events.size() > MaximumNumberOfEventsPersisted) {
-        events.erase(events.begin(),
-                     events.begin() + static_cast<std::ptrdiff_t>(events.size() -
-                                                                  MaximumNumberOfEventsPersisted));
+void EventSender::Forget(std::uint64_t through) {
+    std::size_t answered = 0;
+    while (answered < _numbers.size() && _numbers[answered] <= through)
+        ++answered;
+    if (answered == 0)
+        return;
+    const auto end = static_cast<std::ptrdiff_t>(answered);
+    _persistedEvents.erase(_persistedEvents.begin(), _persistedEvents.begin() + end);
+    _numbers.erase(_numbers.begin(), _numbers.begin() + end);
+    Save();
+}
+
+void EventSender::Save() {
+    try {
+        _eventStorage->SaveEvents(_persistedEvents);
+        _fileBehind = false;
+    } catch (const std::exception& e) {
+        _fileBehind = true;
+        LogOf(_platform).LogError(std::string("Event storage could not be written (") + e.what() +
+                                  "); " + std::to_string(_persistedEvents.size()) +
+                                  " events are kept in memory until they are sent");
     }
-    _persistedEvents = std::move(events);
-    _eventStorage->SaveEvents(_persistedEvents);
 }
 
 void EventSender::PersistPendingEvents() {
     if (engine::Component* mono = _mono.Get())
         mono->StopRoutine(_sendJobRoutine);
     _sendJobRoutine = {};
-    if (_pendingEvents.empty() || _eventStorage == nullptr)
+    if (_eventStorage == nullptr)
         return;
-    std::vector<Event> pending = std::move(_pendingEvents);
-    _pendingEvents.clear();
-    for (auto& event : pending) {
-        if (_persistedEvents.size() >= MaximumNumberOfEventsPersisted) {
-            _persistedEvents.erase(_persistedEvents.begin());
-        }
-        _persistedEvents.push_back(std::move(event));
+    if (_fileBehind)
+        Save();
+    if (IsBatchInFlight()) {
+        LogOf(_platform).Log(
+            "An event batch is still unanswered; its events stay stored for the "
+            "next run");
     }
-    _eventStorage->SaveEvents(_persistedEvents);
 }
 
 void EventSender::ScheduleSendJob() {
@@ -213,37 +247,22 @@ void EventSender::ScheduleSendJob() {
 
 engine::Routine EventSender::SendJob() {
     co_await engine::WaitForSeconds{WaitDebounceTime};
-    if (!IsReachable()) {
-        _sendJobRoutine = {};
-        co_return;
-    }
-    std::vector<Event> batch = std::move(_pendingEvents);
-    _pendingEvents.clear();
-    const bool hadStored = !_persistedEvents.empty();
-    batch.insert(batch.end(), std::make_move_iterator(_persistedEvents.begin()),
-                 std::make_move_iterator(_persistedEvents.end()));
-    _persistedEvents.clear();
-    if (hadStored) {
-        // A storage file that cannot be emptied must not cost the batch: it is sent anyway, and
-        // the file is rewritten by the next successful save.
-        try {
-            _eventStorage->SaveEvents(_persistedEvents);
-        } catch (const std::exception& e) {
-            LogOf(_platform).LogWarning(std::string("Event storage could not be emptied (") +
-                                        e.what() + "); sending its events anyway");
-        }
-    }
-    if (batch.empty())
-        co_return;
-
-    std::string body = Event::ToJson(batch);
-    auto& routines = _world.Routines();
-    std::erase_if(_postRoutines, [&](auto handle) { return !routines.IsAlive(handle); });
-    _postRoutines.push_back(_mono->StartRoutine(PostBatch(std::move(batch), std::move(body))));
     _sendJobRoutine = {};
+    if (!IsReachable())
+        co_return;
+    if (IsBatchInFlight()) {
+        // One batch at a time keeps the backend's order and bounds what a kill can send twice.
+        _sendAfterAnswer = true;
+        co_return;
+    }
+    if (_persistedEvents.empty())
+        co_return;
+    _inFlightThrough = _numbers.back();
+    _postRoutine = _mono->StartRoutine(
+        PostBatch(_inFlightThrough, _persistedEvents.size(), Event::ToJson(_persistedEvents)));
 }
 
-engine::Routine EventSender::PostBatch(std::vector<Event> batch, std::string body) {
+engine::Routine EventSender::PostBatch(std::uint64_t through, std::size_t count, std::string body) {
     bool success = true;
     long code = 0;
     std::string error;
@@ -257,16 +276,25 @@ engine::Routine EventSender::PostBatch(std::vector<Event> batch, std::string bod
             error = result.ErrorString.value_or("");
         },
         options);
-    if (success)
-        co_return;
-    const std::string what = "Event batch of " + std::to_string(batch.size()) + " events ";
-    if (code >= 400 && code < 500) {
-        // The backend refuses this batch as it is: sending it again would fail the same way.
-        LogOf(_platform).LogWarning(what + "refused by the event backend (" + error + "); dropped");
+    _inFlightThrough = 0;
+    _postRoutine = {};
+    const std::string what = "Event batch of " + std::to_string(count) + " events ";
+    const bool refused = !success && code >= 400 && code < 500;
+    if (success || refused) {
+        if (refused) {
+            // The backend refuses this batch as it is: sending it again would fail the same way.
+            LogOf(_platform).LogWarning(what + "refused by the event backend (" + error +
+                                        "); dropped");
+        }
+        Forget(through);
+        // Events that came while the batch was out go next.
+        if (std::exchange(_sendAfterAnswer, false) && !_persistedEvents.empty())
+            ScheduleSendJob();
         co_return;
     }
-    LogOf(_platform).Log(what + "not sent (" + error + "); stored for the next send");
-    StoreInFront(std::move(batch));
+    // The events stay stored, in their place; the next send job carries them again.
+    _sendAfterAnswer = false;
+    LogOf(_platform).Log(what + "not sent (" + error + "); kept for the next send");
 }
 
 }  // namespace KOZ::Kit::EventKit

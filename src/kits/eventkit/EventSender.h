@@ -1,8 +1,11 @@
 // Sends analytics events: enriches each with installation, time, connectivity, device and
-// attribution facts and the columns of its interceptors, then queues it for a debounced send job
-// (online) or keeps it in the storage file (offline). The send job posts the queued and stored
-// events as one batch; a batch that fails for a reason a later try can cure goes back into the
-// storage, and events still queued when the application quits are stored too.
+// attribution facts and the columns of its interceptors, then stores it in the storage file before
+// SendEvent returns. While online, a debounced send job posts every stored event as one batch,
+// oldest first; the events leave the file only when the backend has answered that batch (2xx, or
+// a 4xx that drops it with a warning). A batch that fails for a reason a later try can cure stays
+// where it is, so a kill or a quit at any moment loses no accepted event: at most the batch in
+// flight is sent again by the next run. One batch is in flight at a time, so the backend gets the
+// events in the order they were accepted.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +68,9 @@ public:
     /// There is no tracking consent prompt here: logs a warning either way.
     void EnableTrackingTransparency(bool enabled) override;
     /// Throws std::runtime_error NotInitializedMessage before Initialize. An interceptor's error
-    /// propagates and the event is neither queued nor stored; so does a failed storage write.
+    /// propagates and the event is neither queued nor stored. The event is in the storage file
+    /// when this returns; a storage file that cannot be written is logged as an error and the
+    /// event is kept in memory until it is sent (the file is tried again with every change).
     void SendEvent(const std::string& eventType, const std::string& eventValue) override;
     /// Adds an interceptor at the end, unless it is in the list already. Throws before
     /// Initialize, and "Object is null" for an empty pointer.
@@ -74,24 +79,32 @@ public:
     /// The identifier of the provider given to Initialize.
     const std::string& InstallationId() const { return _installationId; }
     bool IsInitialized() const { return _initialized; }
-    /// Events waiting for the next send job, oldest first.
-    const std::vector<Event>& PendingEvents() const { return _pendingEvents; }
-    /// Events kept in the storage file, oldest first.
+    /// Stored events that no batch in flight carries, oldest first: the next send job's batch.
+    std::vector<Event> PendingEvents() const;
+    /// Events kept in the storage file, oldest first: every accepted event the backend has not
+    /// answered yet, those of the batch in flight included.
     const std::vector<Event>& PersistedEvents() const { return _persistedEvents; }
+    /// True while a batch is posted and not answered.
+    bool IsBatchInFlight() const;
 
-    /// Moves the pending events into the storage file (the quit hook does this).
+    /// Stops the waiting send job and writes the storage file if an earlier write failed (the
+    /// quit hook does this; the events themselves are on disk already).
     void PersistPendingEvents();
 
 private:
     bool IsReachable() const;
     void CheckInitialized() const;
     void StartAttribution();
-    void Persist(Event event);
-    /// Puts events at the front of the stored ones and drops the oldest beyond the maximum.
-    void StoreInFront(std::vector<Event> events);
+    /// Appends an accepted event to the stored ones, dropping the oldest beyond the maximum, and
+    /// writes the file.
+    void Store(Event event);
+    /// Removes the stored events numbered up to `through` (those of an answered batch).
+    void Forget(std::uint64_t through);
+    /// Writes the stored events; a failure is logged and leaves the file behind the memory.
+    void Save();
     void ScheduleSendJob();
     engine::Routine SendJob();
-    engine::Routine PostBatch(std::vector<Event> batch, std::string body);
+    engine::Routine PostBatch(std::uint64_t through, std::size_t count, std::string body);
     void OnAdvertisingId(const std::string& advertisingId);
 
     std::string _attributionDevKey;
@@ -105,9 +118,18 @@ private:
     std::string _installationId;
     std::unique_ptr<EventStorage> _eventStorage;
     std::vector<Event> _persistedEvents;
-    std::vector<Event> _pendingEvents;
+    /// The acceptance number of each stored event (memory only; a run numbers its loaded events
+    /// from 1), parallel to _persistedEvents.
+    std::vector<std::uint64_t> _numbers;
+    std::uint64_t _nextNumber = 1;
+    /// The batch in flight carries every stored event numbered up to this; 0: none in flight.
+    std::uint64_t _inFlightThrough = 0;
+    /// A send job found a batch in flight: send again once it is answered.
+    bool _sendAfterAnswer = false;
+    /// The last write of the storage file failed; the memory holds what it should.
+    bool _fileBehind = false;
     engine::RoutineHandle _sendJobRoutine;
-    std::vector<engine::RoutineHandle> _postRoutines;
+    engine::RoutineHandle _postRoutine;
     UtcClock _clock;
     std::vector<std::shared_ptr<EventInterceptor>> _interceptors;
     bool _initialized = false;

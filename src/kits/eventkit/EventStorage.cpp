@@ -142,23 +142,20 @@ std::vector<Event> EventStorage::Decode(std::string_view bytes) {
 }
 
 std::vector<Event> EventStorage::GetSavedEvents() {
-    std::error_code ec;
-    if (!std::filesystem::exists(_file, ec))
+    // A file that cannot be opened (permission, too many open files) is not damaged: the error
+    // goes to the caller and the file stays.
+    const auto bytes = engine::files::ReadIfExists(_file);
+    if (!bytes)
         return {};
-    std::string problem;
-    if (const auto bytes = engine::files::ReadAll(_file)) {
-        try {
-            return Decode(*bytes);
-        } catch (const FormatError& e) {
-            problem = e.what();
-        }
-    } else {
-        problem = "the file cannot be opened";
+    try {
+        return Decode(*bytes);
+    } catch (const FormatError& e) {
+        const auto aside = engine::files::MoveAside(_file);
+        _log.LogWarning("Event storage file \"" + _file.string() + "\" is unreadable (" + e.what() +
+                        "); moved aside to \"" + aside.string() +
+                        "\", starting with no stored events");
+        return {};
     }
-    const auto aside = engine::files::MoveAside(_file);
-    _log.LogWarning("Event storage file \"" + _file.string() + "\" is unreadable (" + problem +
-                    "); moved aside to \"" + aside.string() + "\", starting with no stored events");
-    return {};
 }
 
 void EventStorage::SaveEvents(const std::vector<Event>& events) {

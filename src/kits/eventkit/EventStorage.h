@@ -30,7 +30,8 @@ public:
     EventStorage(std::filesystem::path dataFolder, engine::ILog& log);
 
     /// The stored events, oldest first; empty when there is no file. A file that cannot be read
-    /// back (damaged, cut, of another version) is moved aside with a warning and counts as empty.
+    /// back (damaged, cut, of another version) is moved aside with a warning and counts as empty;
+    /// one that cannot be opened or read at all is left alone and throws std::runtime_error.
     std::vector<Event> GetSavedEvents();
     /// Replaces the file with `events` atomically. Throws std::runtime_error when writing fails.
     void SaveEvents(const std::vector<Event>& events);

@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/core/Files.h"
 #include "platform/core/StaticState.h"
 #include "platform/device/DesktopAnalyticsSdk.h"
 #include "platform/device/DesktopAttributionSdk.h"
@@ -42,6 +43,8 @@ DesktopServices::DesktopServices(const DesktopServicesOptions& options) {
         _settings.Profile.Target = *options.Target;
     _profile = DeviceProfile::Resolve(_settings, MachineFacts::Read());
     _dataPath = DataFolder::Prepare(options.DataDir, options.GetEnv);
+    // A run killed mid-save leaves its temporary file beside the kept one.
+    files::RemoveStaleTemporaries(_dataPath);
 
     _seed = options.Seed ? *options.Seed : std::random_device{}();
     _random.InitState(_seed);

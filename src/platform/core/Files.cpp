@@ -40,7 +40,13 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view bytes) 
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // The descriptor is closed whatever fsync says: a failed flush must not leak it.
+    const bool synced = ::fsync(fd) == 0;
+    const int syncErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        if (!synced)
+            errno = syncErrno;
         const auto err = Failure("cannot flush", tmp);
         ::unlink(tmp.c_str());
         throw err;
@@ -60,6 +66,53 @@ std::optional<std::string> ReadAll(const std::filesystem::path& path) {
     if (in.bad())
         return std::nullopt;
     return data;
+}
+
+std::optional<std::string> ReadIfExists(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw Failure("cannot open", path);
+    }
+    std::string data;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const auto err = Failure("cannot read", path);
+            ::close(fd);
+            throw err;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec)
+        return 0;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        // The names WriteAtomically gives: ".NAME.tmp-<digits>".
+        const auto mark = name.rfind(".tmp-");
+        if (name[0] != '.' || mark == std::string::npos || mark == 0 || mark + 5 == name.size() ||
+            name.find_first_not_of("0123456789", mark + 5) != std::string::npos)
+            continue;
+        if (!entry.is_regular_file(ec))
+            continue;
+        if (std::filesystem::remove(entry.path(), ec))
+            ++removed;
+    }
+    return removed;
 }
 
 std::string UtcStamp() {

@@ -48,7 +48,7 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
 }
 
 // Makes the shortest round-trip text read as a JSON float: a whole number gets ".0", also in
-// front of an exponent ("1e+20" -> "1.0e+20").
+// front of an exponent in the store form ("1e+20" -> "1.0e+20").
 std::string WithDecimalPoint(const char* begin, const char* end, FloatStyle style) {
     std::string text(begin, end);
     if (text.find('.') != std::string::npos)
@@ -62,14 +62,65 @@ std::string WithDecimalPoint(const char* begin, const char* end, FloatStyle styl
     return text;
 }
 
+// The shortest digits in plain decimal notation: "1.5e-07" -> "0.00000015", "1e+20" ->
+// "100000000000000000000.0". The fixed form of std::to_chars would print every digit of the
+// binary value ("100000002004087734272"), which reads back the same but is not what people write.
+std::string PlainFromScientific(std::string_view scientific) {
+    std::string out;
+    if (!scientific.empty() && scientific[0] == '-') {
+        out.push_back('-');
+        scientific.remove_prefix(1);
+    }
+    const auto e = scientific.find('e');
+    std::string digits;
+    for (const char c : scientific.substr(0, e)) {
+        if (c != '.')
+            digits.push_back(c);
+    }
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0),
+                    scientific.data() + scientific.size(), exponent);
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+        return out;
+    }
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
+        out += ".0";
+    } else {
+        out.append(digits, 0, whole);
+        out.push_back('.');
+        out.append(digits, whole);
+    }
+    return out;
+}
+
+template <typename F>
+bool WrittenPlain(F value, FloatStyle style) {
+    if (style != FloatStyle::PlainDecimal)
+        return false;
+    const F magnitude = std::fabs(value);
+    return magnitude == F(0) || (magnitude >= static_cast<F>(PlainDecimalMin) &&
+                                 magnitude < static_cast<F>(PlainDecimalMax));
+}
+
 template <typename F>
 std::string FormatShortest(F value, FloatStyle style) {
     if (!std::isfinite(value))
         return "null";
     char buf[64];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    const bool plain = WrittenPlain(value, style);
+    const auto [ptr, ec] =
+        plain ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific)
+              : std::to_chars(buf, buf + sizeof buf, value);
     if (ec != std::errc())
         throw std::runtime_error("cannot format a number");
+    if (plain)
+        return PlainFromScientific(std::string_view(buf, static_cast<std::size_t>(ptr - buf)));
     return WithDecimalPoint(buf, ptr, style);
 }
 

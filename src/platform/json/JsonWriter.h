@@ -12,10 +12,16 @@
 
 namespace engine::json {
 
-/// How a float whose shortest form has no decimal point is written. The store files always carry
-/// a point ("3.0", "1.0e+20"); the event value texts add ".0" only to a form that has neither a
-/// point nor an exponent ("3.0", "1e+20").
-enum class FloatStyle { AlwaysPoint, PointUnlessExponent };
+/// How floats are written. Both give the shortest text that reads back as the same value.
+/// AlwaysPoint (the store files): the shortest form, always with a point ("3.0", "1.0e+20").
+/// PlainDecimal (event value texts, read by people): plain decimal notation with ".0" for whole
+/// numbers over PlainDecimalMin <= |x| < PlainDecimalMax ("100000.0", "0.0001", "0.0000001");
+/// beyond that range, which no play time reaches, the shortest exponent form ("1e+21").
+enum class FloatStyle { AlwaysPoint, PlainDecimal };
+
+/// The magnitudes that PlainDecimal writes without an exponent (zero is written "0.0").
+inline constexpr double PlainDecimalMin = 1e-7;
+inline constexpr double PlainDecimalMax = 1e21;
 
 /// Streaming writer of one compact JSON text. Misuse (a value without a key inside an object,
 /// unbalanced ends, a second top-level value) throws std::logic_error.
@@ -80,8 +86,8 @@ private:
 std::string QuoteString(std::string_view value);
 /// Appends the quoted literal to `out`.
 void AppendQuoted(std::string& out, std::string_view value);
-/// Shortest text that reads back as the same 32-bit float, always with a decimal point
-/// ("3.0", "12.5", "1.0e+20"); "null" for NaN and infinities, which JSON cannot hold.
+/// Shortest text that reads back as the same 32-bit float, in the given style ("3.0", "12.5",
+/// "1.0e+20"); "null" for NaN and infinities, which JSON cannot hold.
 std::string FormatFloat(float value, FloatStyle style = FloatStyle::AlwaysPoint);
 /// As FormatFloat, for the shortest round-trip form of a double.
 std::string FormatDouble(double value, FloatStyle style = FloatStyle::AlwaysPoint);

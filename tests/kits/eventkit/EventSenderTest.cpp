@@ -24,6 +24,7 @@
 #include "platform/device/testing/RecordingSdks.h"
 #include "platform/http/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
+#include "support/ResettingPort.h"
 
 namespace {
 
@@ -71,6 +72,13 @@ protected:
                           DevKey, server.Url("/ev"), AppKey, "7302615940");
         return *sender;
     }
+    /// A new sender on the same data folder posting to `url`: the next run after a quit or kill.
+    EventSender& Restart(const std::string& url) {
+        sender = std::make_unique<EventSender>(host, *device, [this] { return clock; });
+        sender->Initialize(InstallationIdProvider(world.DataPath(), world.CapturedLog()), false,
+                           true, DevKey, url, AppKey, "1");
+        return *sender;
+    }
     std::string InstallationId() {
         return InstallationIdProvider(world.DataPath(), world.CapturedLog()).GetInstallationId();
     }
@@ -111,9 +119,10 @@ protected:
     bool WaitForPosts(std::size_t count) {
         return StepUntil([&] { return server.RequestsTo("/ev").size() >= count; }, 0.02f);
     }
-    /// Runs until every post the sender started has ended.
+    /// Runs until every post the sender started has ended, game time about as fast as the wall
+    /// clock so that a delayed answer is not taken for a time-out.
     bool SettlePosts() {
-        return StepUntil([&] { return world.Routines().AliveCount(host) == 0; });
+        return StepUntil([&] { return world.Routines().AliveCount(host) == 0; }, 0.005f);
     }
 
     LoopbackServer server;
@@ -255,7 +264,8 @@ TEST_F(EventSenderTest, OfflineEventsAreStoredAndTheOldestDroppedBeyondTheMaximu
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 
-TEST_F(EventSenderTest, TheNextOnlineBatchCarriesTheNewEventFirstThenTheStoredOnes) {
+TEST_F(EventSenderTest, StoredEventsLeaveTheFileOnlyWhenTheirBatchIsAnswered) {
+    server.Respond("/ev", {200, "ok", 300ms});
     Init();
     reachability.SetOffline(true);
     sender->SendEvent("e", "old1");
@@ -263,26 +273,32 @@ TEST_F(EventSenderTest, TheNextOnlineBatchCarriesTheNewEventFirstThenTheStoredOn
     reachability.SetOffline(false);
     sender->SendEvent("e", "new");
     world.StepFor(1.6f, 0.1f);
+    ASSERT_TRUE(sender->IsBatchInFlight());
+    // A kill now must not cost the batch: it is still on disk, in the order it was accepted.
+    EXPECT_EQ(Values(StoredOnDisk()), (std::vector<std::string>{"old1", "old2", "new"}));
+    EXPECT_TRUE(sender->PendingEvents().empty());
+    ASSERT_TRUE(SettlePosts());
     EXPECT_TRUE(StoredOnDisk().empty());
     EXPECT_TRUE(std::filesystem::exists(StorageFile()));
-    ASSERT_TRUE(WaitForPosts(1));
+    ASSERT_EQ(server.RequestsTo("/ev").size(), 1u);
     EXPECT_EQ(Values(server.RequestsTo("/ev")[0]),
-              (std::vector<std::string>{"new", "old1", "old2"}));
+              (std::vector<std::string>{"old1", "old2", "new"}));
 }
 
-TEST_F(EventSenderTest, AStorageFileThatCannotBeEmptiedDoesNotCostTheBatch) {
+TEST_F(EventSenderTest, AStorageFileThatCannotBeWrittenCostsNoEvent) {
     Init();
-    reachability.SetOffline(true);
-    sender->SendEvent("e", "old");
-    // The storage path becomes a folder with content: emptying the file now fails.
-    std::filesystem::remove(StorageFile());
-    std::filesystem::create_directory(StorageFile());
+    // The storage path becomes a folder with content: every write now fails.
+    std::filesystem::create_directories(StorageFile());
     std::ofstream(StorageFile() / "keep") << "x";
+    reachability.SetOffline(true);
+    EXPECT_NO_THROW(sender->SendEvent("e", "old"));
+    EXPECT_TRUE(world.CapturedLog().Contains("could not be written", engine::LogType::Error));
     reachability.SetOffline(false);
     sender->SendEvent("e", "new");
     ASSERT_TRUE(WaitForPosts(1));
-    EXPECT_EQ(Values(server.RequestsTo("/ev")[0]), (std::vector<std::string>{"new", "old"}));
-    EXPECT_TRUE(world.CapturedLog().Contains("could not be emptied", engine::LogType::Warning));
+    EXPECT_EQ(Values(server.RequestsTo("/ev")[0]), (std::vector<std::string>{"old", "new"}));
+    ASSERT_TRUE(SettlePosts());
+    EXPECT_TRUE(sender->PersistedEvents().empty());
     world.CapturedLog().Clear();
 }
 
@@ -299,7 +315,7 @@ TEST_F(EventSenderTest, EventsStoredInAnEarlierRunGoOutWithTheFirstBatch) {
     sender->SendEvent("application_start", "now");
     world.StepFor(1.6f, 0.1f);
     ASSERT_TRUE(WaitForPosts(1));
-    EXPECT_EQ(Values(server.RequestsTo("/ev")[0]), (std::vector<std::string>{"now", "earlier"}));
+    EXPECT_EQ(Values(server.RequestsTo("/ev")[0]), (std::vector<std::string>{"earlier", "now"}));
 }
 
 TEST_F(EventSenderTest, PendingEventsWaitWhileTheNetworkIsGone) {
@@ -316,36 +332,117 @@ TEST_F(EventSenderTest, PendingEventsWaitWhileTheNetworkIsGone) {
     EXPECT_EQ(Values(server.RequestsTo("/ev")[0]), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(EventSenderTest, ABatchThatCanSucceedLaterIsStoredAgainInOrder) {
-    testsupport::ClosedPort closed;
+// An outage of each kind, then the application quits (or is killed) and the next run finds a
+// healthy server: every event arrives once, in the order accepted.
+TEST_F(EventSenderTest, NoEventIsLostToAnOutageAndTheOrderIsKept) {
+    enum class Outage { ServerError, Reset, Silent };
     struct Case {
         const char* Name;
-        bool Closed;
-        int Status;
+        Outage Kind;
     };
-    for (const Case& c : {Case{"no connection", true, 0}, Case{"server error", false, 503}}) {
+    for (const Case& c : {Case{"503", Outage::ServerError}, Case{"reset", Outage::Reset},
+                          Case{"silent", Outage::Silent}}) {
         SCOPED_TRACE(c.Name);
-        server.Respond("/ev", {c.Status == 0 ? 200 : c.Status});
-        sender = std::make_unique<EventSender>(host, *device, [this] { return clock; });
-        std::filesystem::remove(StorageFile());
-        sender->Initialize(InstallationIdProvider(world.DataPath(), world.CapturedLog()), false,
-                           true, DevKey, c.Closed ? closed.Url("/ev") : server.Url("/ev"), AppKey,
-                           "1");
+        std::filesystem::remove_all(StorageFile());
+        LoopbackServer outage;
+        testsupport::ResettingPort resetting;
+        outage.Respond("/ev", c.Kind == Outage::Silent ? testsupport::ScriptedResponse{200, "", 60s}
+                                                       : testsupport::ScriptedResponse{503});
+        Restart(c.Kind == Outage::Reset ? resetting.Url("/ev") : outage.Url("/ev"));
         reachability.SetOffline(true);
         sender->SendEvent("e", "stored");
         reachability.SetOffline(false);
         sender->SendEvent("e", "a");
         sender->SendEvent("e", "b");
         world.StepFor(1.6f, 0.1f);
-        ASSERT_TRUE(StoredOnDisk().empty());
-        // While the batch is out, another offline event arrives; it stays behind the batch.
+        ASSERT_TRUE(sender->IsBatchInFlight());
         reachability.SetOffline(true);
         sender->SendEvent("e", "later");
         reachability.SetOffline(false);
+        const std::vector<std::string> accepted = {"stored", "a", "b", "later"};
+        if (c.Kind == Outage::Reset) {
+            // A reset is not retried: the batch fails and its events stay in their place.
+            ASSERT_TRUE(StepUntil([&] { return !sender->IsBatchInFlight(); }, 0.5f));
+            EXPECT_TRUE(world.CapturedLog().Contains("kept for the next send"));
+            EXPECT_EQ(Values(sender->PendingEvents()), accepted);
+        } else {
+            // The application goes during the 503 retries, or while the server stays silent.
+            const std::size_t tries = c.Kind == Outage::ServerError ? 2 : 1;
+            ASSERT_TRUE(StepUntil([&] { return outage.RequestCount() >= tries; }, 0.05f));
+            EXPECT_TRUE(sender->IsBatchInFlight());
+        }
+        EXPECT_EQ(Values(StoredOnDisk()), accepted);
+        world.Quit();
+
+        LoopbackServer healthy;
+        healthy.Respond("/ev", {200, "ok"});
+        Restart(healthy.Url("/ev"));
+        sender->SendEvent("e", "next");
+        world.StepFor(1.6f, 0.1f);
         ASSERT_TRUE(SettlePosts());
-        EXPECT_EQ(Values(StoredOnDisk()), (std::vector<std::string>{"a", "b", "stored", "later"}));
-        EXPECT_EQ(StoredOnDisk(), sender->PersistedEvents());
+        ASSERT_EQ(healthy.RequestsTo("/ev").size(), 1u);
+        EXPECT_EQ(Values(healthy.RequestsTo("/ev")[0]),
+                  (std::vector<std::string>{"stored", "a", "b", "later", "next"}));
+        EXPECT_TRUE(StoredOnDisk().empty());
+        sender.reset();
     }
+}
+
+TEST_F(EventSenderTest, AFullStorageDropsTheOldestEvenAfterAFailedBatch) {
+    server.Respond("/ev", {503});
+    Init();
+    reachability.SetOffline(true);
+    for (int i = 1; i <= 299; ++i)
+        sender->SendEvent("e", std::to_string(i));
+    reachability.SetOffline(false);
+    sender->SendEvent("e", "300");
+    world.StepFor(1.6f, 0.1f);
+    ASSERT_TRUE(StepUntil([&] { return !sender->IsBatchInFlight(); }, 0.5f));
+    reachability.SetOffline(true);
+    for (int i = 301; i <= 305; ++i)
+        sender->SendEvent("e", std::to_string(i));
+    std::vector<std::string> expected;
+    for (int i = 6; i <= 305; ++i)
+        expected.push_back(std::to_string(i));
+    EXPECT_EQ(Values(StoredOnDisk()), expected);
+    EXPECT_EQ(StoredOnDisk(), sender->PersistedEvents());
+}
+
+TEST_F(EventSenderTest, OneBatchIsOutAtATimeAndEventsOfTheWaitFollowIt) {
+    constexpr auto answerDelay = 400ms;
+    server.Respond("/ev", {200, "ok", answerDelay});
+    Init();
+    sender->SendEvent("e", "a");
+    world.StepFor(1.6f, 0.1f);
+    ASSERT_TRUE(sender->IsBatchInFlight());
+    sender->SendEvent("e", "b");
+    world.StepFor(1.6f, 0.1f);  // b's send job finds the first batch unanswered
+    EXPECT_EQ(Values(sender->PendingEvents()), (std::vector<std::string>{"b"}));
+    ASSERT_TRUE(StepUntil([&] { return server.RequestsTo("/ev").size() >= 2; }, 0.005f));
+    ASSERT_TRUE(SettlePosts());
+    const auto posts = server.RequestsTo("/ev");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(Values(posts[0]), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(Values(posts[1]), (std::vector<std::string>{"b"}));
+    EXPECT_GE(posts[1].ReceivedAt - posts[0].ReceivedAt, answerDelay);
+    EXPECT_TRUE(sender->PersistedEvents().empty());
+}
+
+TEST_F(EventSenderTest, ABatchWhosePostIsStoppedGoesOutAgain) {
+    server.Respond("/ev", {200, "ok", 200ms});
+    Init();
+    sender->SendEvent("e", "a");
+    world.StepFor(1.6f, 0.1f);
+    ASSERT_TRUE(sender->IsBatchInFlight());
+    host.StopAllRoutines();  // the post ends without its answer
+    EXPECT_FALSE(sender->IsBatchInFlight());
+    sender->SendEvent("e", "b");
+    world.StepFor(1.6f, 0.1f);
+    ASSERT_TRUE(SettlePosts());
+    const auto posts = server.RequestsTo("/ev");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(Values(posts[1]), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(sender->PersistedEvents().empty());
 }
 
 TEST_F(EventSenderTest, ARefusedBatchIsDroppedWithAWarning) {
@@ -360,15 +457,19 @@ TEST_F(EventSenderTest, ARefusedBatchIsDroppedWithAWarning) {
     EXPECT_TRUE(world.CapturedLog().Contains("refused", engine::LogType::Warning));
 }
 
-TEST_F(EventSenderTest, PendingEventsAreStoredWhenTheApplicationQuits) {
+TEST_F(EventSenderTest, AcceptedEventsAreOnDiskWhenSendEventReturns) {
     Init();
     reachability.SetOffline(true);
     sender->SendEvent("e", "stored");
+    EXPECT_EQ(Values(StoredOnDisk()), (std::vector<std::string>{"stored"}));
     reachability.SetOffline(false);
-    sender->SendEvent("e", "pending");
+    sender->SendEvent("e", "queued");
+    EXPECT_EQ(Values(StoredOnDisk()), (std::vector<std::string>{"stored", "queued"}));
+    EXPECT_EQ(Values(sender->PendingEvents()), (std::vector<std::string>{"stored", "queued"}));
+    EXPECT_TRUE(world.CapturedLog().Contains("Game Event stored: e " +
+                                             sender->PersistedEvents()[1].Fingerprint()));
     world.Quit();
-    EXPECT_EQ(Values(StoredOnDisk()), (std::vector<std::string>{"stored", "pending"}));
-    EXPECT_TRUE(sender->PendingEvents().empty());
+    EXPECT_EQ(Values(StoredOnDisk()), (std::vector<std::string>{"stored", "queued"}));
     world.StepFor(2.0f, 0.1f);
     EXPECT_EQ(server.RequestCount(), 0u);
 }
@@ -383,6 +484,8 @@ TEST_F(EventSenderTest, TheAdvertisingIdentifierIsSentOnceItArrives) {
     EXPECT_EQ(Values(sender->PendingEvents()), (std::vector<std::string>{"ad-id-1"}));
 
     // A later sender of the same run has it at once, without asking the platform.
+    sender.reset();
+    std::filesystem::remove(StorageFile());
     sender = std::make_unique<EventSender>(host, *device);
     sender->Initialize(InstallationIdProvider(world.DataPath(), world.CapturedLog()), false, true,
                        DevKey, server.Url("/ev"), AppKey, "1");

@@ -10,6 +10,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/json/ObjectStream.h"
+#include "support/DescriptorsExhausted.h"
 #include "support/TempDir.h"
 
 using engine::serialization::FormatError;
@@ -118,6 +119,22 @@ TEST_F(EventStorageTest, AnUnreadableFileIsMovedAsideAndStorageStartsEmpty) {
 
     _storage.SaveEvents(SampleEvents());
     EXPECT_EQ(_storage.GetSavedEvents(), SampleEvents());
+}
+
+TEST_F(EventStorageTest, AFileThatCannotBeOpenedIsReportedAndLeftInPlace) {
+    _storage.SaveEvents(SampleEvents());
+    {
+        testsupport::DescriptorsExhausted exhausted;
+        EXPECT_THROW(_storage.GetSavedEvents(), std::runtime_error);
+    }
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_TRUE(_log.Entries().empty());
+    EXPECT_EQ(_storage.GetSavedEvents(), SampleEvents());
+
+    testsupport::TempDir other;
+    std::filesystem::create_directory(other / EventStorage::FileName);
+    EXPECT_THROW(EventStorage(other.Path(), _log).GetSavedEvents(), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_directory(other / EventStorage::FileName));
 }
 
 TEST_F(EventStorageTest, AFailedWriteIsReported) {

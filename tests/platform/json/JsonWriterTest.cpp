@@ -17,31 +17,51 @@ using engine::json::QuoteString;
 TEST(JsonWriterTest, FloatsTakeShortestFormWithDecimalPoint) {
     struct Case {
         float value;
-        const char* text;       ///< store files: always a decimal point
-        const char* eventText;  ///< event values: ".0" only without point and exponent
+        const char* text;       ///< store files: the shortest form, always a decimal point
+        const char* eventText;  ///< event values: plain decimal over a play time's range
     };
     const Case cases[] = {
-        {3.0f, "3.0", "3.0"},          {12.5f, "12.5", "12.5"},
-        {0.1f, "0.1", "0.1"},          {-2.0f, "-2.0", "-2.0"},
-        {0.0f, "0.0", "0.0"},          {-0.0f, "-0.0", "-0.0"},
-        {1.0e20f, "1.0e+20", "1e+20"}, {1.5e-7f, "1.5e-07", "1.5e-07"},
-        {1.0e7f, "1.0e+07", "1e+07"},  {16777216.0f, "16777216.0", "16777216.0"},
-        {0.3f, "0.3", "0.3"},          {123.456f, "123.456", "123.456"},
+        {3.0f, "3.0", "3.0"},
+        {12.5f, "12.5", "12.5"},
+        {0.1f, "0.1", "0.1"},
+        {-2.0f, "-2.0", "-2.0"},
+        {0.0f, "0.0", "0.0"},
+        {-0.0f, "-0.0", "-0.0"},
+        {0.3f, "0.3", "0.3"},
+        {123.456f, "123.456", "123.456"},
+        {100000.0f, "1.0e+05", "100000.0"},
+        {0.0001f, "1.0e-04", "0.0001"},
+        {1.0e-7f, "1.0e-07", "0.0000001"},
+        {1.5e-7f, "1.5e-07", "0.00000015"},
+        {1.0e7f, "1.0e+07", "10000000.0"},
+        {16777216.0f, "16777216.0", "16777216.0"},
+        {3.1536e8f, "315360000.0", "315360000.0"},  // ten years of play
+        {123456.79f, "123456.79", "123456.79"},
+        {1.0e20f, "1.0e+20", "100000000000000000000.0"},
+        // Beyond the range a play time can take, the exponent form stays.
+        {9.0e-8f, "9.0e-08", "9e-08"},
+        {1.0e21f, "1.0e+21", "1e+21"},
+        {-1.0e25f, "-1.0e+25", "-1e+25"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatFloat(c.value), c.text) << c.text;
-        EXPECT_EQ(FormatFloat(c.value, engine::json::FloatStyle::PointUnlessExponent), c.eventText);
-        // Reads back as the same 32-bit value, and as a float rather than an integer.
-        const auto parsed = nlohmann::json::parse(FormatFloat(c.value));
-        EXPECT_TRUE(parsed.is_number_float()) << c.text;
-        EXPECT_EQ(static_cast<float>(parsed.get<double>()), c.value) << c.text;
+        const std::string eventText = FormatFloat(c.value, engine::json::FloatStyle::PlainDecimal);
+        EXPECT_EQ(eventText, c.eventText) << c.text;
+        // Both read back as the same 32-bit value, and as a float rather than an integer.
+        for (const std::string& text : {std::string(c.text), eventText}) {
+            const auto parsed = nlohmann::json::parse(text);
+            EXPECT_TRUE(parsed.is_number_float()) << text;
+            EXPECT_EQ(static_cast<float>(parsed.get<double>()), c.value) << text;
+        }
     }
-    JsonWriter events(engine::json::FloatStyle::PointUnlessExponent);
+    JsonWriter events(engine::json::FloatStyle::PlainDecimal);
     events.BeginArray();
-    events.Value(1.0e7f);
+    events.Value(1.0e5f);
     events.Value(2.0f);
+    events.Value(0.25);
+    events.Value(1.0e5);
     events.EndArray();
-    EXPECT_EQ(events.Str(), "[1e+07,2.0]");
+    EXPECT_EQ(events.Str(), "[100000.0,2.0,0.25,100000.0]");
 }
 
 TEST(JsonWriterTest, DoublesTakeShortestDoubleForm) {

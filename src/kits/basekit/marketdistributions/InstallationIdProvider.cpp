@@ -14,24 +14,20 @@ namespace KOZ::Kit::BaseKit {
 namespace {
 
 std::optional<std::string> ReadExisting(const std::filesystem::path& file, engine::ILog& log) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    // Permission, too many open files...: the file may be fine, and replacing it would change
+    // the installation's identity for good, so that error (naming the file) goes to the caller.
+    const std::optional<std::string> bytes = engine::files::ReadIfExists(file);
+    if (!bytes)
         return std::nullopt;
-    std::string problem;
-    if (const auto bytes = engine::files::ReadAll(file)) {
-        try {
-            return engine::serialization::ObjectStream::ReadString(*bytes);
-        } catch (const engine::serialization::FormatError& e) {
-            problem = e.what();
-        }
-    } else {
-        problem = "the file cannot be opened";
+    try {
+        return engine::serialization::ObjectStream::ReadString(*bytes);
+    } catch (const engine::serialization::FormatError& e) {
+        const auto aside = engine::files::MoveAside(file);
+        log.LogWarning("Installation identifier file \"" + file.string() + "\" is unreadable (" +
+                       e.what() + "); moved aside to \"" + aside.string() +
+                       "\" and a new identifier is made");
+        return std::nullopt;
     }
-    const auto aside = engine::files::MoveAside(file);
-    log.LogWarning("Installation identifier file \"" + file.string() + "\" is unreadable (" +
-                   problem + "); moved aside to \"" + aside.string() +
-                   "\" and a new identifier is made");
-    return std::nullopt;
 }
 
 std::string ReadOrMake(const std::filesystem::path& dataFolder, engine::ILog& log) {

@@ -11,6 +11,7 @@
 #include "platform/core/testing/TestWorld.h"
 #include "platform/device/Uuid.h"
 #include "platform/json/ObjectStream.h"
+#include "support/DescriptorsExhausted.h"
 #include "support/TempDir.h"
 
 using engine::serialization::ObjectStream;
@@ -90,6 +91,30 @@ TEST_F(InstallationIdTest, AnUnreadableFileIsMovedAsideAndReplaced) {
         EXPECT_EQ(log.Messages(engine::LogType::Warning).size(), 1u) << name;
         EXPECT_TRUE(log.Contains("game_event_iid.dat", engine::LogType::Warning)) << name;
     }
+}
+
+TEST_F(InstallationIdTest, AFileThatCannotBeOpenedKeepsTheIdentityAndFails) {
+    const std::string id = InstallationIdProvider(_dir.Path(), _log).GetInstallationId();
+    {
+        testsupport::DescriptorsExhausted exhausted;
+        EXPECT_THROW(InstallationIdProvider(_dir.Path(), _log), std::runtime_error);
+    }
+    EXPECT_EQ(engine::files::ReadAll(File()), ObjectStream::WriteString(id));
+    EXPECT_EQ(InstallationIdProvider(_dir.Path(), _log).GetInstallationId(), id);
+
+    // A folder in the file's place cannot be read either; it is not damage to move aside.
+    testsupport::TempDir other;
+    std::filesystem::create_directory(other / InstallationIdProvider::FileName);
+    try {
+        InstallationIdProvider provider(other.Path(), _log);
+        ADD_FAILURE() << "a folder was taken for a missing file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("game_event_iid.dat"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(other / InstallationIdProvider::FileName));
+    for (const auto& entry : std::filesystem::directory_iterator(other.Path()))
+        EXPECT_EQ(entry.path().filename(), InstallationIdProvider::FileName);
+    EXPECT_TRUE(_log.Messages(engine::LogType::Warning).empty());
 }
 
 TEST_F(InstallationIdTest, MissingFolderIsMadeAndAFolderThatCannotBeMadeFails) {
