@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
 #include "kits/eventkit/EventSender.h"
+#include "kits/eventkit/EventStorage.h"
 #include "platform/core/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -279,6 +281,8 @@ TEST_F(CoordinatorOrderTest, StartUpStepsRunInTheirOrderBetweenLoadingAndReady) 
                          Case{RuntimeType::Android, StoreDistribution::Google, false}}) {
         SCOPED_TRACE(c.TrackingTransparency ? "iOS" : "Android");
         journal.Calls.clear();
+        // Accepted events stay on disk: the earlier case's start event must not count here.
+        std::filesystem::remove(world.DataPath() / KOZ::Kit::EventKit::EventStorage::FileName);
         // Saved totals, so that opening the tracker's store shows in the journal.
         engine::files::WriteAtomically(world.DataPath() / "protoTimeManager_data.data",
                                        R"({"total_app_time":1.5,"total_played_time":0.5})");
