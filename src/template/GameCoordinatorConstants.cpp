@@ -1,6 +1,6 @@
 #include "template/GameCoordinatorConstants.h"
 
-#include "platform/device/DeploymentSettings.h"
+#include "app/DeploymentSettings.h"
 
 namespace KOZ::PrototypeTemplate {
 

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/DeploymentSettings.h"
 #include "kits/basekit/devices/DeviceManager.h"
 #include "kits/eventkit/EventSender.h"
 #include "kits/eventkit/sessions/Session.h"
 #include "platform/core/Component.h"
 #include "platform/core/Platform.h"
-#include "platform/device/DeploymentSettings.h"
 #include "platform/device/IAnalyticsSdk.h"
 #include "platform/device/ISocialSdk.h"
 #include "platform/json/JsonWriter.h"

@@ -7,15 +7,15 @@
 #include <memory>
 #include <thread>
 
-#include "platform/core/testing/TestWorld.h"
-#include "platform/device/DeploymentSettings.h"
+#include "app/DeploymentSettings.h"
 #include "platform/device/DesktopDeviceBridge.h"
 #include "platform/device/DesktopNetworkReachability.h"
-#include "platform/device/testing/FakeRegionNames.h"
-#include "platform/device/testing/RecordingSdks.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/render/FixedScreen.h"
+#include "support/FakeRegionNames.h"
 #include "support/LoopbackServer.h"
+#include "support/RecordingSdks.h"
+#include "support/TestWorld.h"
 
 namespace testsupport {
 

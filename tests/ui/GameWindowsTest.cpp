@@ -7,8 +7,8 @@
 
 #include "InterfaceFixture.h"
 #include "platform/core/Transform.h"
-#include "platform/render/RectTransform.h"
 #include "platform/tween/Ease.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 

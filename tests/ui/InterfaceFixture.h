@@ -10,10 +10,10 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/render/FixedScreen.h"
-#include "platform/render/UiRaycaster.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/UiRaycaster.h"
+#include "support/TestWorld.h"
 #include "template/LevelImpl.h"
 #include "ui/GameInterfaceBuilder.h"
 #include "ui/IWindow.h"

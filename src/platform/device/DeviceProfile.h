@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "app/DeploymentSettings.h"
 #include "platform/core/Application.h"
-#include "platform/device/DeploymentSettings.h"
 #include "platform/device/IDeviceBridge.h"
 #include "platform/device/MachineFacts.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using engine::EulerToQuat;
 using engine::QuatToEuler;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "app/DeploymentSettings.h"
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 #include "kits/eventkit/sessions/SessionPingerImpl.h"
-#include "platform/device/DeploymentSettings.h"
 #include "template/Logger.h"
 
 namespace KOZ::PrototypeTemplate {

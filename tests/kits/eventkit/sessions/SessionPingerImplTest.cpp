@@ -8,10 +8,10 @@
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/http/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "template/Logger.h"
 #include "template/LoggerPrefs.h"
 

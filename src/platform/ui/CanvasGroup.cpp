@@ -1,0 +1,26 @@
+#include "platform/ui/CanvasGroup.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+CanvasGroupState CanvasGroupState::Then(const CanvasGroup& group) const {
+    const CanvasGroupState base = group.IgnoreParentGroups() ? CanvasGroupState{} : *this;
+    return {base.Alpha * group.Alpha(), base.Interactable && group.Interactable(),
+            base.BlocksRaycasts && group.BlocksRaycasts()};
+}
+
+CanvasGroupState CanvasGroupState::Of(const GameObject& object) {
+    const Transform* parent = object.GetTransform().Parent();
+    CanvasGroupState state = parent != nullptr ? Of(parent->GetGameObject()) : CanvasGroupState{};
+    if (object.GetComponent<CanvasGroup>() == nullptr)
+        return state;
+    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
+        if (group->Enabled())
+            state = state.Then(*group);
+    }
+    return state;
+}
+
+}  // namespace engine

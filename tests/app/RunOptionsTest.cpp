@@ -1,0 +1,66 @@
+#include "app/RunOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RunOptionsTest, ParsesEveryOption) {
+    const auto o = RunOptions::Parse({"--headless", "--data-dir",  "/tmp/d",           "--settings",
+                                      "s.json",     "--offline",   "--seed",           "7",
+                                      "--dt",       "0.02",        "--seconds",        "12.5",
+                                      "--input",    "1.0-2.5,4-6", "--continue-after", "0",
+                                      "--report",   "-",           "--realtime",       "--target",
+                                      "ios",        "--assets",    "/srv/assets",      "--quiet"});
+    EXPECT_TRUE(o.Headless);
+    EXPECT_EQ(*o.DataDir, "/tmp/d");
+    EXPECT_EQ(*o.SettingsFile, "s.json");
+    EXPECT_TRUE(o.Offline);
+    EXPECT_EQ(*o.Seed, 7u);
+    EXPECT_DOUBLE_EQ(o.Dt, 0.02);
+    EXPECT_DOUBLE_EQ(*o.Seconds, 12.5);
+    ASSERT_EQ(o.Input.size(), 2u);
+    EXPECT_DOUBLE_EQ(o.Input[1].Start, 4.0);
+    EXPECT_DOUBLE_EQ(o.Input[1].End, 6.0);
+    EXPECT_DOUBLE_EQ(o.ContinueAfter, 0.0);
+    EXPECT_EQ(*o.Report, "-");
+    EXPECT_TRUE(o.Realtime);
+    EXPECT_EQ(*o.Target, "ios");
+    EXPECT_EQ(*o.Assets, "/srv/assets");
+    EXPECT_TRUE(o.Quiet);
+}
+
+TEST(RunOptionsTest, HoldSpansCoverStartButNotEnd) {
+    const auto o = RunOptions::Parse({"--input", "1-2,3.5-4"});
+    EXPECT_FALSE(o.HeldAt(0.99));
+    EXPECT_TRUE(o.HeldAt(1.0));
+    EXPECT_FALSE(o.HeldAt(2.0));
+    EXPECT_TRUE(o.HeldAt(3.75));
+}
+
+TEST(RunOptionsTest, BadOptionsNameTheOption) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "--bogus"},
+        {{"--dt", "0"}, "--dt"},
+        {{"--dt", "abc"}, "--dt"},
+        {{"--seconds"}, "--seconds"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--assets"}, "--assets"},
+        {{"--input", "3-1"}, "--input"},
+        {{"--input", "1-"}, "--input"},
+        {{"--input", "1-2,"}, "--input"},
+        {{"--target", "web"}, "--target"},
+        {{"--seconds", "1", "--frames", "2"}, "--frames"},
+    };
+    for (const auto& [args, option] : cases) {
+        try {
+            RunOptions::Parse(args);
+            ADD_FAILURE() << "accepted " << args[0];
+        } catch (const RunOptionsError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(option, 0), 0u) << e.what();
+        }
+    }
+}
+
+}  // namespace
