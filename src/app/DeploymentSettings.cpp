@@ -9,8 +9,10 @@
 #include <map>
 #include <string_view>
 
+#include "kits/eventkit/sessions/Session.h"
 #include "platform/core/Files.h"
 #include "platform/http/IHttpClient.h"
+#include "template/GameCoordinatorConstants.h"
 
 namespace engine {
 
@@ -184,17 +186,22 @@ std::string Shown(const std::optional<std::string>& value) {
 }  // namespace
 
 DeploymentSettings DeploymentSettings::Defaults() {
+    const auto c = KOZ::PrototypeTemplate::GameCoordinatorConstants::From(nullptr);
+    const auto session = KOZ::PrototypeTemplate::SessionSettings::From(nullptr);
     DeploymentSettings s;
-    const std::string sink = LocalSink;
-    s.AttributionDevKey = "local-sink-attribution";
-    s.XAppId = "quorvane_local";
-    s.AppKeyAndroid = s.AppKeyAndroidCn = "local-sink-android";
-    s.AppKeyIos = s.AppKeyIosCn = "local-sink-ios";
-    s.EventsUrlProd = s.EventsUrlProdCn = sink + "/ev";
-    s.EventsUrlDev = s.EventsUrlDevCn = sink + "/ev";
-    s.SessionUrlProd = sink + "/ping";
-    s.SessionUrlDev = sink + "/ping";
-    s.SdkClientWord = "quorvane";
+    s.AttributionDevKey = c.AttributionDevKey;
+    s.XAppId = session.XAppId;
+    s.AppKeyAndroid = c.AppKeyAndroidWw;
+    s.AppKeyAndroidCn = c.AppKeyAndroidCn;
+    s.AppKeyIos = c.AppKeyIosWw;
+    s.AppKeyIosCn = c.AppKeyIosCn;
+    s.EventsUrlProd = c.EventsUrlProdWw;
+    s.EventsUrlProdCn = c.EventsUrlProdCn;
+    s.EventsUrlDev = c.EventsUrlDevWw;
+    s.EventsUrlDevCn = c.EventsUrlDevCn;
+    s.SessionUrlProd = session.SessionUrlProd;
+    s.SessionUrlDev = session.SessionUrlDev;
+    s.SdkClientWord = session.SdkClientWord;
     s.Source = "built-in development defaults";
     return s;
 }
@@ -243,6 +250,24 @@ std::string DeploymentSettings::Summary() const {
     if (Offline)
         out += "; offline";
     return out;
+}
+
+SettingValues DeploymentSettings::Values() const {
+    SettingValues v;
+    v.Set("attributionDevKey", AttributionDevKey);
+    v.Set("xAppId", XAppId);
+    v.Set("appKeyAndroid", AppKeyAndroid);
+    v.Set("appKeyAndroidCn", AppKeyAndroidCn);
+    v.Set("appKeyIos", AppKeyIos);
+    v.Set("appKeyIosCn", AppKeyIosCn);
+    v.Set("eventsUrlProd", EventsUrlProd);
+    v.Set("eventsUrlProdCn", EventsUrlProdCn);
+    v.Set("eventsUrlDev", EventsUrlDev);
+    v.Set("eventsUrlDevCn", EventsUrlDevCn);
+    v.Set("sessionUrlProd", SessionUrlProd);
+    v.Set("sessionUrlDev", SessionUrlDev);
+    v.Set("sdkClientWord", SdkClientWord);
+    return v;
 }
 
 }  // namespace engine

@@ -5,33 +5,14 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "platform/core/SettingValues.h"
+#include "platform/device/DeviceProfile.h"
 
 namespace engine {
 
-/// A settings file that cannot be used; the message names the file and, when one is at fault,
-/// the field.
-class SettingsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-/// Device-profile values a settings file may set; absent ones come from the machine.
-struct DeviceProfileOverrides {
-    std::optional<std::string> Runtime;  ///< "editor", "android", "ios" or "other"
-    std::optional<std::string> Target;   ///< "android", "ios" or "other"
-    std::optional<std::string> DeviceModel;
-    std::optional<std::string> Country;  ///< two letters, or "" for a locale without a country
-    std::optional<std::string> AppIdentifier;
-    std::optional<std::string> AppVersion;
-    std::optional<bool> DevelopmentBuild;
-    std::optional<int> SdkInt;
-};
-
 struct DeploymentSettings {
-    /// Address of the local event sink that the built-in defaults point at.
-    static constexpr const char* LocalSink = "http://127.0.0.1:8787";
     /// Environment variable naming the settings file when the command line does not.
     static constexpr const char* EnvironmentVariable = "QUORVANE_SETTINGS";
 
@@ -54,8 +35,9 @@ struct DeploymentSettings {
     /// Where the values came from: the file's path, or "built-in development defaults".
     std::string Source;
 
-    /// Development defaults: every endpoint on the local sink ("/ev", "/ping"), placeholder keys
-    /// that only the local sink accepts, no profile overrides.
+    /// Development defaults: the template's and the event kit's own built-in values (every
+    /// endpoint on the local sink, "/ev" and "/ping", placeholder keys that only the local sink
+    /// accepts), no profile overrides.
     static DeploymentSettings Defaults();
     /// Reads a settings file; fields it leaves out keep their defaults, and a China variant left
     /// out follows its worldwide field. Throws SettingsError naming the file and the field for a
@@ -68,6 +50,9 @@ struct DeploymentSettings {
 
     /// One line for the log: the source, the endpoints and the overrides, never a key.
     std::string Summary() const;
+    /// The keys, endpoints and client word as the named values the template and the event kit
+    /// read, named like the file's fields ("appKeyAndroid", "sessionUrlProd", ...).
+    SettingValues Values() const;
 };
 
 }  // namespace engine

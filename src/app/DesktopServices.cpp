@@ -40,7 +40,9 @@ DesktopServices::DesktopServices(const DesktopServicesOptions& options) {
     _settings = DeploymentSettings::Resolve(options.SettingsFile);
     if (options.Target)
         _settings.Profile.Target = *options.Target;
-    _profile = DeviceProfile::Resolve(_settings, MachineFacts::Read());
+    _profile = DeviceProfile::Resolve(_settings.Profile, _settings.Source, MachineFacts::Read(),
+                                      AppIdentifier);
+    _settingValues = _settings.Values();
     _dataPath = DataFolder::Prepare(options.DataDir, options.GetEnv);
 
     _seed = options.Seed ? *options.Seed : std::random_device{}();
@@ -80,7 +82,7 @@ DesktopServices::DesktopServices(const DesktopServicesOptions& options) {
     _platform.DebugPanel = _debugPanel.get();
     _platform.Screen = _screen.get();
     _platform.Rng = &_random;
-    _platform.Deployment = &_settings;
+    _platform.Settings = &_settingValues;
 
     _world = std::make_unique<HostWorld>(_platform);
     _world->SetInputSource(&_input);

@@ -78,6 +78,8 @@ public:
     /// Screen of the emulated phone.
     static constexpr int ScreenWidth = 1080;
     static constexpr int ScreenHeight = 1920;
+    /// The application identifier unless the settings' "appIdentifier" gives another.
+    static constexpr const char* AppIdentifier = "com.koz.quorvane";
     /// File of the preferences in the data folder.
     static constexpr const char* PreferencesFileName = "preferences.txt";
     /// Real seconds that requests in flight get at the end of a run.
@@ -133,6 +135,8 @@ private:
     ILog* _log = nullptr;
     std::filesystem::path _dataPath;
     DeploymentSettings _settings;
+    // The settings as the platform hands them to the template and the kits.
+    SettingValues _settingValues;
     DeviceProfile _profile;
     std::uint32_t _seed = 0;
     Random _random;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/eventkit/sessions/Session.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -21,6 +22,7 @@
 #include "platform/tween/Tweens.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "template/GameCoordinatorConstants.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(DesktopServicesTest, FillsEveryServiceAndStage) {
         {"Screen", p.Screen},
         {"PointerOverUi", p.PointerOverUi},
         {"Rng", p.Rng},
-        {"Deployment", p.Deployment},
+        {"Settings", p.Settings},
     };
     for (const auto& [name, service] : services)
         EXPECT_NE(service, nullptr) << name;
@@ -83,7 +85,7 @@ TEST_F(DesktopServicesTest, FillsEveryServiceAndStage) {
     EXPECT_TRUE(p.Reachability->IsReachable());
     EXPECT_EQ(p.RegionNames->EnglishName("fr").value_or(""), "France");
     // Keys never reach the log.
-    EXPECT_FALSE(log.Contains(p.Deployment->AppKeyAndroid));
+    EXPECT_FALSE(log.Contains(app.Settings().AppKeyAndroid));
 }
 
 TEST_F(DesktopServicesTest, SettingsAndCommandLineShapeTheProfile) {
@@ -106,6 +108,41 @@ TEST_F(DesktopServicesTest, SettingsAndCommandLineShapeTheProfile) {
     editor.Target = "ios";
     EXPECT_EQ(DesktopServices(editor).GetPlatform().DeviceBridge->Target(),
               engine::BuildTarget::Ios);
+}
+
+TEST_F(DesktopServicesTest, TheTemplateAndTheEventKitReadTheSettingsFileThroughThePlatform) {
+    DesktopServices app(Options(R"({
+        "attributionDevKey": "attr-key", "xAppId": "app-id",
+        "appKeyAndroid": "android-ww", "appKeyAndroidCn": "android-cn",
+        "appKeyIos": "ios-ww", "appKeyIosCn": "ios-cn",
+        "eventsUrlProd": "https://prod.example/ev", "eventsUrlProdCn": "https://prod-cn.example/ev",
+        "eventsUrlDev": "https://dev.example/ev",
+        "sessionUrlProd": "https://prod.example/ping", "sessionUrlDev": "https://dev.example/ping",
+        "sdkClientWord": "word" })"));
+    const engine::SettingValues* settings = app.GetWorld().GetPlatform().Settings;
+    const auto c = KOZ::PrototypeTemplate::GameCoordinatorConstants::From(settings);
+    const std::vector<std::pair<std::string, std::string>> coordinator = {
+        {c.AttributionDevKey, "attr-key"},
+        {c.XAppID, "app-id"},
+        {c.AppKeyAndroidWw, "android-ww"},
+        {c.AppKeyAndroidCn, "android-cn"},
+        {c.AppKeyIosWw, "ios-ww"},
+        {c.AppKeyIosCn, "ios-cn"},
+        {c.EventsUrlProdWw, "https://prod.example/ev"},
+        {c.EventsUrlProdCn, "https://prod-cn.example/ev"},
+        {c.EventsUrlDevWw, "https://dev.example/ev"},
+        {c.EventsUrlDevCn, "https://dev.example/ev"},  // follows the worldwide value
+        {c.SessionUrlProd, "https://prod.example/ping"},
+        {c.SessionUrlDev, "https://dev.example/ping"},
+    };
+    for (const auto& [read, expected] : coordinator)
+        EXPECT_EQ(read, expected);
+    const auto session = KOZ::PrototypeTemplate::SessionSettings::From(settings);
+    EXPECT_EQ(session.SessionUrlProd, "https://prod.example/ping");
+    EXPECT_EQ(session.SessionUrlDev, "https://dev.example/ping");
+    EXPECT_EQ(session.XAppId, "app-id");
+    EXPECT_EQ(session.SdkClientWord, "word");
+    EXPECT_FALSE(log.Contains("attr-key") || log.Contains("android-ww") || log.Contains("ios-cn"));
 }
 
 TEST_F(DesktopServicesTest, OneSeedGivesOneSequence) {

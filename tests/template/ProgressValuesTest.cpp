@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/basekit/logging/Logger.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
@@ -13,7 +14,6 @@
 #include "template/CurrencySOImpl.h"
 #include "template/DataManagerImpl.h"
 #include "template/LevelImpl.h"
-#include "template/Logger.h"
 #include "template/PerkImpl.h"
 #include "template/PerkSOImpl.h"
 #include "template/ScoreImpl.h"

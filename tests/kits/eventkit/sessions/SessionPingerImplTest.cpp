@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kits/basekit/logging/Logger.h"
+#include "kits/basekit/logging/LoggerPrefs.h"
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 #include "kits/basekit/network/RealTimeLoop.h"
 #include "kits/eventkit/sessions/Session.h"
@@ -12,8 +14,6 @@
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
-#include "template/Logger.h"
-#include "template/LoggerPrefs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "template/LoggerPrefs.h"
+#include "kits/basekit/logging/LoggerPrefs.h"
 
 namespace KOZ::PrototypeTemplate {
 

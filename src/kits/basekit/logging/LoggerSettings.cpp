@@ -1,4 +1,4 @@
-#include "template/LoggerSettings.h"
+#include "kits/basekit/logging/LoggerSettings.h"
 
 #include <utility>
 

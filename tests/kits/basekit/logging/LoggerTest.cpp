@@ -1,4 +1,4 @@
-#include "template/Logger.h"
+#include "kits/basekit/logging/Logger.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "kits/basekit/logging/LoggerPrefs.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
-#include "template/LoggerPrefs.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "template/Logger.h"
+#include "kits/basekit/logging/Logger.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "kits/basekit/logging/LoggerPrefs.h"
 #include "kits/basekit/utils/Precondition.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
-#include "template/LoggerPrefs.h"
 
 namespace KOZ::PrototypeTemplate {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "template/LogLevel.h"
-#include "template/LoggerSettings.h"
+#include "kits/basekit/logging/LogLevel.h"
+#include "kits/basekit/logging/LoggerSettings.h"
 
 namespace engine {
 class ILog;
