@@ -31,6 +31,11 @@ struct LayoutCase {
     Rect Expected;
 };
 
+// The case's name where GoogleTest prints a parameter (listings, failures), not its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 RectLayout Make(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 position,
                 glm::vec2 sizeDelta) {
     RectLayout l;
