@@ -27,7 +27,10 @@
 #include "template/InputWrapper.h"
 #include "ui/ButtonUI.h"
 #include "ui/GameInterfaceBuilder.h"
+#include "ui/IWindow.h"
+#include "ui/LoseWindow.h"
 #include "ui/UIManager.h"
+#include "ui/WinWindow.h"
 
 using KOZ::PrototypeTemplate::ButtonUI;
 using KOZ::PrototypeTemplate::IWindow;

@@ -31,7 +31,9 @@
 #include "support/TempDir.h"
 #include "template/TemplateGraph.h"
 #include "ui/IWindow.h"
+#include "ui/InGameWindow.h"
 #include "ui/UIManager.h"
+#include "ui/WinWindow.h"
 
 namespace {
 

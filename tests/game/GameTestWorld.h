@@ -37,7 +37,12 @@
 #include "support/KitWorld.h"
 #include "template/TemplateGraph.h"
 #include "ui/GameInterfaceBuilder.h"
+#include "ui/InGameWindow.h"
+#include "ui/LevelWindow.h"
+#include "ui/LoseWindow.h"
+#include "ui/TutorialWindow.h"
 #include "ui/UIManager.h"
+#include "ui/WinWindow.h"
 
 namespace gametest {
 

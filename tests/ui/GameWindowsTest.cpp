@@ -9,6 +9,9 @@
 #include "platform/core/Transform.h"
 #include "platform/tween/Ease.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/ButtonUI.h"
+#include "ui/PlayerLifeUI.h"
+#include "ui/WindowImpl.h"
 
 namespace {
 

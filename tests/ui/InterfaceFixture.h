@@ -17,7 +17,12 @@
 #include "template/LevelImpl.h"
 #include "ui/GameInterfaceBuilder.h"
 #include "ui/IWindow.h"
+#include "ui/InGameWindow.h"
+#include "ui/LevelWindow.h"
+#include "ui/LoseWindow.h"
+#include "ui/TutorialWindow.h"
 #include "ui/UIManager.h"
+#include "ui/WinWindow.h"
 
 namespace uitest {
 
