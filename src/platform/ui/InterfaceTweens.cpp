@@ -1,4 +1,5 @@
-// The interface factories of Tweens: anchored positions, image fill and alpha fades.
+// The interface and sprite factories of Tweens (anchored positions, image fill, alpha fades),
+// defined beside the types they animate so that the tween library needs only the core.
 #include <glm/common.hpp>
 
 #include "platform/render/SpriteRenderer.h"
