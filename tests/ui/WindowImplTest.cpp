@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "InterfaceFixture.h"
+#include "WindowStatusLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Canvas.h"
