@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "game/HeadlessRunner.h"
-#include "game/RunOptions.h"
-#include "platform/app/DataFolder.h"
-#include "platform/device/DeploymentSettings.h"
+#include "app/DataFolder.h"
+#include "app/DeploymentSettings.h"
+#include "app/HeadlessRunner.h"
+#include "app/RunOptions.h"
 #include "platform/json/Content.h"
 
 namespace {

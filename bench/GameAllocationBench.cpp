@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "game/HeadlessRunner.h"
+#include "app/HeadlessRunner.h"
 #include "platform/core/Log.h"
 #include "platform/http/CurlHttpClient.h"
 

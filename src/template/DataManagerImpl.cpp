@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kits/basekit/logging/Logger.h"
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/json/JsonWriter.h"
-#include "template/Logger.h"
 
 namespace KOZ::PrototypeTemplate {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "kits/basekit/logging/LoggerSettings.h"
 #include "template/IDataManager.h"
-#include "template/LoggerSettings.h"
 
 namespace engine {
 class IApplication;

@@ -41,7 +41,7 @@ EventKitConfig EventKitConfig::GetPrototypeConfig(
     const Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour&
         marketDistributionBehaviour,
     const std::string& prototypeKey, const std::string& iosStoreId) {
-    const auto constants = GameCoordinatorConstants::From(mono.GetPlatform().Deployment);
+    const auto constants = GameCoordinatorConstants::From(mono.GetPlatform().Settings);
     const bool prod = !deviceManager.IsDevelopmentBuild() && !deviceManager.IsEditor();
     const bool wwConfig =
         marketDistributionBehaviour.GetCountryDistribution() != CountryDistribution::China;

@@ -1,26 +1,27 @@
 #include "template/GameCoordinatorConstants.h"
 
-#include "platform/device/DeploymentSettings.h"
+#include "kits/eventkit/sessions/Session.h"
+#include "platform/core/SettingValues.h"
 
 namespace KOZ::PrototypeTemplate {
 
-GameCoordinatorConstants GameCoordinatorConstants::From(
-    const engine::DeploymentSettings* settings) {
-    const engine::DeploymentSettings s =
-        settings != nullptr ? *settings : engine::DeploymentSettings::Defaults();
+GameCoordinatorConstants GameCoordinatorConstants::From(const engine::SettingValues* settings) {
+    const engine::SettingValues none;
+    const engine::SettingValues& s = settings != nullptr ? *settings : none;
+    const SessionSettings session = SessionSettings::From(settings);
     GameCoordinatorConstants c;
-    c.AttributionDevKey = s.AttributionDevKey;
-    c.XAppID = s.XAppId;
-    c.AppKeyAndroidWw = s.AppKeyAndroid;
-    c.AppKeyAndroidCn = s.AppKeyAndroidCn;
-    c.AppKeyIosWw = s.AppKeyIos;
-    c.AppKeyIosCn = s.AppKeyIosCn;
-    c.EventsUrlProdWw = s.EventsUrlProd;
-    c.EventsUrlProdCn = s.EventsUrlProdCn;
-    c.EventsUrlDevWw = s.EventsUrlDev;
-    c.EventsUrlDevCn = s.EventsUrlDevCn;
-    c.SessionUrlProd = s.SessionUrlProd;
-    c.SessionUrlDev = s.SessionUrlDev;
+    c.AttributionDevKey = s.ValueOr("attributionDevKey", DefaultAttributionDevKey);
+    c.XAppID = session.XAppId;
+    c.AppKeyAndroidWw = s.ValueOr("appKeyAndroid", DefaultAppKeyAndroid);
+    c.AppKeyAndroidCn = s.ValueOr("appKeyAndroidCn", c.AppKeyAndroidWw);
+    c.AppKeyIosWw = s.ValueOr("appKeyIos", DefaultAppKeyIos);
+    c.AppKeyIosCn = s.ValueOr("appKeyIosCn", c.AppKeyIosWw);
+    c.EventsUrlProdWw = s.ValueOr("eventsUrlProd", DefaultEventsUrl);
+    c.EventsUrlProdCn = s.ValueOr("eventsUrlProdCn", c.EventsUrlProdWw);
+    c.EventsUrlDevWw = s.ValueOr("eventsUrlDev", DefaultEventsUrl);
+    c.EventsUrlDevCn = s.ValueOr("eventsUrlDevCn", c.EventsUrlDevWw);
+    c.SessionUrlProd = session.SessionUrlProd;
+    c.SessionUrlDev = session.SessionUrlDev;
     return c;
 }
 

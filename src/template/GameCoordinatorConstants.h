@@ -1,16 +1,23 @@
 // The template's keys and endpoints. They are deployment settings supplied with the build; this
-// is the coordinator's view of them, taken from the settings the application loaded.
+// is the coordinator's view of them, read from the named values the application loaded.
 #pragma once
 
 #include <string>
 
 namespace engine {
-struct DeploymentSettings;
+class SettingValues;
 }
 
 namespace KOZ::PrototypeTemplate {
 
 struct GameCoordinatorConstants {
+    /// The local event sink, where the built-in development values send events.
+    static constexpr const char* DefaultEventsUrl = "http://127.0.0.1:8787/ev";
+    /// Placeholder keys that only the local sink accepts.
+    static constexpr const char* DefaultAttributionDevKey = "local-sink-attribution";
+    static constexpr const char* DefaultAppKeyAndroid = "local-sink-android";
+    static constexpr const char* DefaultAppKeyIos = "local-sink-ios";
+
     std::string AttributionDevKey;
     std::string XAppID;
     std::string AppKeyAndroidWw;
@@ -24,8 +31,10 @@ struct GameCoordinatorConstants {
     std::string SessionUrlProd;
     std::string SessionUrlDev;
 
-    /// The values of the given settings; nullptr gives the built-in development defaults.
-    static GameCoordinatorConstants From(const engine::DeploymentSettings* settings);
+    /// The values named like the settings file's fields ("appKeyAndroid", "eventsUrlProdCn",
+    /// ...). One left out takes its built-in development value, and a China variant left out
+    /// follows its worldwide value; nullptr gives the development values throughout.
+    static GameCoordinatorConstants From(const engine::SettingValues* settings);
 };
 
 }  // namespace KOZ::PrototypeTemplate

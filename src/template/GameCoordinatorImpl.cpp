@@ -4,15 +4,14 @@
 #include <cstdio>
 
 #include "kits/basekit/devices/DeviceManager.h"
+#include "kits/basekit/logging/Logger.h"
 #include "kits/eventkit/EventSender.h"
 #include "kits/eventkit/sessions/Session.h"
 #include "platform/core/Component.h"
 #include "platform/core/Platform.h"
-#include "platform/device/DeploymentSettings.h"
 #include "platform/device/IAnalyticsSdk.h"
 #include "platform/device/ISocialSdk.h"
 #include "platform/json/JsonWriter.h"
-#include "template/Logger.h"
 #include "template/ProtoTimeManagerImpl.h"
 
 namespace KOZ::PrototypeTemplate {
@@ -69,11 +68,8 @@ void GameCoordinatorImpl::Init(const EventKitConfig& config) {
     _protoTimeManager = std::make_unique<ProtoTimeManagerImpl>(&mono);
     _protoTimeManager->StartTrackingAppTime();
 
-    _session = std::make_unique<Session>(
-        mono, config.DeviceManager(),
-        platform.Deployment != nullptr
-            ? SessionSettings::From(*platform.Deployment)
-            : SessionSettings::From(engine::DeploymentSettings::Defaults()));
+    _session = std::make_unique<Session>(mono, config.DeviceManager(),
+                                         SessionSettings::From(platform.Settings));
     _session->StartPing();
 
     auto sender = std::make_unique<Kit::EventKit::EventSender>(mono, config.DeviceManager());

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "kits/basekit/logging/LoggerSettings.h"
 #include "template/EventKitConfig.h"
 #include "template/IGameCoordinator.h"
 #include "template/IProtoTimeManager.h"
-#include "template/LoggerSettings.h"
 
 namespace KOZ::Kit::EventKit {
 class IEventSender;

@@ -5,8 +5,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/render/Button.h"
-#include "platform/render/RectTransform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 
 namespace KOZ::PrototypeTemplate {
 

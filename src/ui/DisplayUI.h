@@ -5,8 +5,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/render/RectTransform.h"
-#include "platform/render/Text.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 class DisplayUI : public engine::Component {
 public:

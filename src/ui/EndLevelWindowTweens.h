@@ -3,8 +3,8 @@
 // all at once.
 #pragma once
 
-#include "platform/render/RectTransform.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/ButtonUI.h"
 
 namespace engine {

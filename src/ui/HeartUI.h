@@ -4,7 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/render/Image.h"
+#include "platform/ui/Image.h"
 
 class HeartUI : public engine::Component {
 public:

@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
-#include "platform/render/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/DisplayUI.h"
 #include "ui/ProgressBarUI.h"
 

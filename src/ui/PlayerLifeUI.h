@@ -8,7 +8,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Ref.h"
-#include "platform/render/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/HeartUI.h"
 
 class PlayerLifeUI : public engine::Component {

@@ -6,9 +6,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/render/Image.h"
-#include "platform/render/RectTransform.h"
-#include "platform/render/Text.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace KOZ::PrototypeTemplate {
 

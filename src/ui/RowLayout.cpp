@@ -2,7 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
-#include "platform/render/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 
 void RowLayout::Arrange() {
     std::vector<engine::RectTransform*>& row = _row;

@@ -4,9 +4,50 @@
 #include "game/GameManager.h"
 #include "kits/basekit/utils/Precondition.h"
 #include "ui/IWindow.h"
+#include "ui/InGameWindow.h"
+#include "ui/LevelWindow.h"
+#include "ui/LoseWindow.h"
+#include "ui/TutorialWindow.h"
+#include "ui/WinWindow.h"
 
 using KOZ::PrototypeTemplate::IWindow;
+using KOZ::PrototypeTemplate::LevelWindow;
+using KOZ::PrototypeTemplate::LoseWindow;
 using KOZ::PrototypeTemplate::WindowVisibilityStatus;
+using KOZ::PrototypeTemplate::WinWindow;
+
+// The windows stay out of the header, which most of the game includes.
+WinWindow& UIManager::GetWinWindow() const {
+    return *_winWindow;
+}
+LoseWindow& UIManager::GetLoseWindow() const {
+    return *_loseWindow;
+}
+LevelWindow& UIManager::GetLevelWindow() const {
+    return *_levelWindow;
+}
+TutorialWindow& UIManager::GetTutorialWindow() const {
+    return *_tutorialWindow;
+}
+InGameWindow& UIManager::GetInGameWindow() const {
+    return *_inGameWindow;
+}
+
+void UIManager::SetWinWindow(WinWindow& window) {
+    _winWindow = window;
+}
+void UIManager::SetLoseWindow(LoseWindow& window) {
+    _loseWindow = window;
+}
+void UIManager::SetLevelWindow(LevelWindow& window) {
+    _levelWindow = window;
+}
+void UIManager::SetTutorialWindow(TutorialWindow& window) {
+    _tutorialWindow = window;
+}
+void UIManager::SetInGameWindow(InGameWindow& window) {
+    _inGameWindow = window;
+}
 
 void UIManager::Init() {
     // Each handler is added after its window's Init, so the initial Closed does not reach the

@@ -7,16 +7,16 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "ui/InGameWindow.h"
-#include "ui/LevelWindow.h"
-#include "ui/LoseWindow.h"
-#include "ui/TutorialWindow.h"
-#include "ui/WinWindow.h"
 
 namespace KOZ::PrototypeTemplate {
 class ILevel;
 class IWindow;
+class LevelWindow;
+class LoseWindow;
+class WinWindow;
 }  // namespace KOZ::PrototypeTemplate
+class InGameWindow;
+class TutorialWindow;
 
 class UIManager : public engine::Component {
 public:
@@ -39,18 +39,18 @@ public:
     void OnWinWindowClosed(KOZ::PrototypeTemplate::IWindow& window);
     void OnLoseWindowClosed(KOZ::PrototypeTemplate::IWindow& window);
 
-    KOZ::PrototypeTemplate::WinWindow& GetWinWindow() const { return *_winWindow; }
-    KOZ::PrototypeTemplate::LoseWindow& GetLoseWindow() const { return *_loseWindow; }
-    KOZ::PrototypeTemplate::LevelWindow& GetLevelWindow() const { return *_levelWindow; }
-    TutorialWindow& GetTutorialWindow() const { return *_tutorialWindow; }
-    InGameWindow& GetInGameWindow() const { return *_inGameWindow; }
+    KOZ::PrototypeTemplate::WinWindow& GetWinWindow() const;
+    KOZ::PrototypeTemplate::LoseWindow& GetLoseWindow() const;
+    KOZ::PrototypeTemplate::LevelWindow& GetLevelWindow() const;
+    TutorialWindow& GetTutorialWindow() const;
+    InGameWindow& GetInGameWindow() const;
 
     // Authored references.
-    void SetWinWindow(KOZ::PrototypeTemplate::WinWindow& window) { _winWindow = window; }
-    void SetLoseWindow(KOZ::PrototypeTemplate::LoseWindow& window) { _loseWindow = window; }
-    void SetLevelWindow(KOZ::PrototypeTemplate::LevelWindow& window) { _levelWindow = window; }
-    void SetTutorialWindow(TutorialWindow& window) { _tutorialWindow = window; }
-    void SetInGameWindow(InGameWindow& window) { _inGameWindow = window; }
+    void SetWinWindow(KOZ::PrototypeTemplate::WinWindow& window);
+    void SetLoseWindow(KOZ::PrototypeTemplate::LoseWindow& window);
+    void SetLevelWindow(KOZ::PrototypeTemplate::LevelWindow& window);
+    void SetTutorialWindow(TutorialWindow& window);
+    void SetInGameWindow(InGameWindow& window);
 
     /// Replaces the flow's steps after the win and the lose window have closed (tests, tools);
     /// an empty hook leaves the flow's step in place.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/core/Ref.h"
-#include "platform/render/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/ButtonUI.h"
 #include "ui/WindowImpl.h"
 

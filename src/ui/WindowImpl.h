@@ -5,8 +5,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/render/Canvas.h"
-#include "platform/render/CanvasGroup.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "ui/IWindow.h"
 
 namespace engine {

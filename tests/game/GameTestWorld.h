@@ -35,18 +35,19 @@
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
 #include "support/KitWorld.h"
+#include "support/SourcePath.h"
 #include "template/TemplateGraph.h"
 #include "ui/GameInterfaceBuilder.h"
+#include "ui/InGameWindow.h"
+#include "ui/LevelWindow.h"
+#include "ui/LoseWindow.h"
+#include "ui/TutorialWindow.h"
 #include "ui/UIManager.h"
+#include "ui/WinWindow.h"
 
 namespace gametest {
 
-/// A file of the source tree (the tests run with QV_SOURCE_DIR set; else the working folder).
-inline std::filesystem::path SourcePath(const std::string& relative) {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    return root != nullptr ? std::filesystem::path(root) / relative
-                           : std::filesystem::path(relative);
-}
+using testsupport::SourcePath;
 
 /// Tuning values for tests, written out so that a test reads them at a glance.
 inline TweakableData TestTuning(int playerLife = 3) {

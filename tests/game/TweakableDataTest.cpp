@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/GameTestWorld.h"
 #include "platform/json/Content.h"
+#include "support/SourcePath.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(TweakableDataTest, DefaultsAndAnAuthoredSubsetThatKeepsTheOtherDefaults) {
 }
 
 TEST(TweakableDataTest, TheAuthoredTuningFileLoadsWithEveryValueSet) {
-    const auto data = TweakableData::LoadFile(gametest::SourcePath(TweakableData::DefaultPath));
+    const auto data = TweakableData::LoadFile(testsupport::SourcePath(TweakableData::DefaultPath));
     EXPECT_GT(data.PlayerSpeedRight(), 0.0f);
     EXPECT_GT(data.PlayerSpeedLeft(), 0.0f);
     EXPECT_GT(data.ChangeLaneTime(), 0.0f);

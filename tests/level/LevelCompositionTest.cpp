@@ -9,7 +9,7 @@
 #include "level/LevelComposed.h"
 #include "level/LevelData.h"
 #include "level/LevelDataSet.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using namespace KOZ::PrototypeTemplate;
 using leveltest::ChunkShape;

@@ -19,13 +19,13 @@
 #include "level/LevelGround.h"
 #include "level/LevelManager.h"
 #include "level/LevelTile.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/json/Content.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Renderer.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "template/DataManagerImpl.h"
 
 using namespace KOZ::PrototypeTemplate;

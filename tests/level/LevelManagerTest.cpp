@@ -14,7 +14,7 @@
 #include "level/LevelComposed.h"
 #include "level/LevelManager.h"
 #include "platform/core/Files.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 #include "template/DataManagerImpl.h"
 #include "template/DebugOptionsEvents.h"
 

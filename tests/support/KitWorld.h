@@ -7,15 +7,15 @@
 #include <memory>
 #include <thread>
 
-#include "platform/core/testing/TestWorld.h"
-#include "platform/device/DeploymentSettings.h"
+#include "platform/core/SettingValues.h"
 #include "platform/device/DesktopDeviceBridge.h"
 #include "platform/device/DesktopNetworkReachability.h"
-#include "platform/device/testing/FakeRegionNames.h"
-#include "platform/device/testing/RecordingSdks.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/render/FixedScreen.h"
+#include "support/FakeRegionNames.h"
 #include "support/LoopbackServer.h"
+#include "support/RecordingSdks.h"
+#include "support/TestWorld.h"
 
 namespace testsupport {
 
@@ -25,7 +25,6 @@ public:
         : bridge("Pixel Test", "FR", 30, engine::BuildTarget::Android),
           regionNames(std::map<std::string, std::string, std::less<>>{
               {"FR", "France"}, {"US", "United States"}, {"CN", "China"}}) {
-        settings = engine::DeploymentSettings::Defaults();
         PointSettingsAt(server);
         auto& p = GetPlatform();
         p.Http = &http;
@@ -36,7 +35,7 @@ public:
         p.Analytics = &analytics;
         p.Social = &social;
         p.Screen = &screen;
-        p.Deployment = &settings;
+        p.Settings = &settings;
         AddPollStage(http);
         server.RespondByDefault({200, "{}"});
     }
@@ -46,12 +45,13 @@ public:
         RemovePollStage(http);
     }
 
-    /// Sends every endpoint of the settings to `target`.
+    /// Sends every endpoint of the settings to `target`; the keys keep their built-in values.
     void PointSettingsAt(const LoopbackServer& target) {
-        settings.EventsUrlProd = settings.EventsUrlProdCn = target.Url("/ev");
-        settings.EventsUrlDev = settings.EventsUrlDevCn = target.Url("/ev");
-        settings.SessionUrlProd = target.Url("/ping");
-        settings.SessionUrlDev = target.Url("/ping");
+        for (const char* name :
+             {"eventsUrlProd", "eventsUrlProdCn", "eventsUrlDev", "eventsUrlDevCn"})
+            settings.Set(name, target.Url("/ev"));
+        settings.Set("sessionUrlProd", target.Url("/ping"));
+        settings.Set("sessionUrlDev", target.Url("/ping"));
     }
 
     /// Steps frames of `dt` in real time until `done` holds or `timeout` of wall time passed.
@@ -68,7 +68,7 @@ public:
     }
 
     LoopbackServer server;
-    engine::DeploymentSettings settings;
+    engine::SettingValues settings;
     engine::CurlHttpClient http;
     engine::DesktopNetworkReachability reachability;
     engine::DesktopDeviceBridge bridge;

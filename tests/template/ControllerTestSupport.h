@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/render/FixedScreen.h"
+#include "support/TestWorld.h"
 #include "template/FakePointerOverUi.h"
 #include "template/InputWrapper.h"
 

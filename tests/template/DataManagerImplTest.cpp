@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kits/basekit/logging/Logger.h"
+#include "kits/basekit/logging/LoggerPrefs.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
-#include "template/Logger.h"
-#include "template/LoggerPrefs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/StaticState.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 #include "template/DebugOptionsEvents.h"
 
 using KOZ::PrototypeTemplate::DebugOptionsEvents;

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kits/basekit/logging/Logger.h"
+#include "kits/basekit/logging/LoggerPrefs.h"
 #include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
 #include "kits/eventkit/EventSender.h"
 #include "kits/eventkit/EventStorage.h"
@@ -23,8 +25,6 @@
 #include "support/FakeDeviceManager.h"
 #include "support/KitWorld.h"
 #include "template/EventKitConfig.h"
-#include "template/Logger.h"
-#include "template/LoggerPrefs.h"
 #include "template/TemplateGraph.h"
 
 namespace {
@@ -384,14 +384,14 @@ TEST_F(CoordinatorTest, PrototypeConfigFollowsBuildKindTargetAndMarket) {
         std::string key;
         std::string url;
     };
-    world.settings.AppKeyAndroid = "android-ww";
-    world.settings.AppKeyAndroidCn = "android-cn";
-    world.settings.AppKeyIos = "ios-ww";
-    world.settings.AppKeyIosCn = "ios-cn";
-    world.settings.EventsUrlProd = "https://prod.example/ev";
-    world.settings.EventsUrlProdCn = "https://prod-cn.example/ev";
-    world.settings.EventsUrlDev = "https://dev.example/ev";
-    world.settings.EventsUrlDevCn = "https://dev-cn.example/ev";
+    world.settings.Set("appKeyAndroid", "android-ww");
+    world.settings.Set("appKeyAndroidCn", "android-cn");
+    world.settings.Set("appKeyIos", "ios-ww");
+    world.settings.Set("appKeyIosCn", "ios-cn");
+    world.settings.Set("eventsUrlProd", "https://prod.example/ev");
+    world.settings.Set("eventsUrlProdCn", "https://prod-cn.example/ev");
+    world.settings.Set("eventsUrlDev", "https://dev.example/ev");
+    world.settings.Set("eventsUrlDevCn", "https://dev-cn.example/ev");
     using T = KOZ::Kit::BaseKit::Devices::DeviceTarget;
     const Case cases[] = {
         {false, false, T::Android, "FR", true, true, "android-ww", "https://prod.example/ev"},

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/core/testing/TestWorld.h"
 #include "support/FakeDeviceManager.h"
+#include "support/TestWorld.h"
 
 namespace {
 

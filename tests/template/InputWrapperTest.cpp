@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/StaticState.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 #include "template/FakePointerOverUi.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/basekit/logging/Logger.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
@@ -14,7 +15,6 @@
 #include "template/CurrencySOImpl.h"
 #include "template/DataManagerImpl.h"
 #include "template/LevelImpl.h"
-#include "template/Logger.h"
 #include "template/PerkImpl.h"
 #include "template/PerkSOImpl.h"
 #include "template/ScoreImpl.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 #include "template/FakePointerOverUi.h"
 #include "template/InputWrapper.h"
 

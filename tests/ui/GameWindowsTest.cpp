@@ -7,8 +7,11 @@
 
 #include "InterfaceFixture.h"
 #include "platform/core/Transform.h"
-#include "platform/render/RectTransform.h"
 #include "platform/tween/Ease.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/ButtonUI.h"
+#include "ui/PlayerLifeUI.h"
+#include "ui/WindowImpl.h"
 
 namespace {
 

@@ -8,57 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "WindowStatusLog.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/render/FixedScreen.h"
-#include "platform/render/UiRaycaster.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/UiRaycaster.h"
+#include "support/TestWorld.h"
 #include "template/LevelImpl.h"
 #include "ui/GameInterfaceBuilder.h"
 #include "ui/IWindow.h"
+#include "ui/InGameWindow.h"
+#include "ui/LevelWindow.h"
+#include "ui/LoseWindow.h"
+#include "ui/TutorialWindow.h"
 #include "ui/UIManager.h"
+#include "ui/WinWindow.h"
 
 namespace uitest {
-
-using KOZ::PrototypeTemplate::IWindow;
-using KOZ::PrototypeTemplate::WindowImpl;
-using KOZ::PrototypeTemplate::WindowVisibilityStatus;
-using Status = WindowVisibilityStatus;
-
-/// A frame length that floats hold exactly, so durations end on a known frame.
-inline constexpr float Dt = 1.0f / 32.0f;
-
-inline const char* StatusName(Status status) {
-    switch (status) {
-        case Status::Opening:
-            return "Opening";
-        case Status::Opened:
-            return "Opened";
-        case Status::Closing:
-            return "Closing";
-        case Status::Closed:
-            return "Closed";
-    }
-    return "?";
-}
-
-/// Every state change of the windows it listens to, as "Name:State".
-class StatusLog {
-public:
-    void Listen(WindowImpl& window, const std::string& name) {
-        window.OnVisibilityStatusChanged().Add([this, name](IWindow& w) {
-            Entries.push_back(name + ":" + StatusName(w.VisibilityStatus()));
-        });
-    }
-    /// The entries since the last call.
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(Entries);
-        return out;
-    }
-    std::vector<std::string> Entries;
-};
 
 class InterfaceFixture : public ::testing::Test {
 protected:

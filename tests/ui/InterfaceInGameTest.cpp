@@ -4,8 +4,8 @@
 
 #include "game/GameTestWorld.h"
 #include "platform/core/Scene.h"
-#include "platform/render/Button.h"
-#include "platform/render/Text.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "template/DebugOptionsEvents.h"
 #include "ui/DisplayUI.h"
 #include "ui/HeartUI.h"

@@ -8,8 +8,8 @@
 
 #include "InterfaceFixture.h"
 #include "platform/core/Scene.h"
-#include "platform/render/Button.h"
-#include "platform/render/RectTransform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "InterfaceFixture.h"
+#include "WindowStatusLog.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
-#include "platform/render/Canvas.h"
-#include "platform/render/CanvasGroup.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "support/TestWorld.h"
 #include "ui/WindowImpl.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "platform/core/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/http/CurlHttpClient.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 extern char** environ;
 

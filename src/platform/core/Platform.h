@@ -24,7 +24,7 @@ class IDebugPanel;
 class IScreen;
 class IPointerOverUi;
 class Random;
-struct DeploymentSettings;
+class SettingValues;
 
 struct Platform {
     ILog* Log = nullptr;                           ///< platform log (core/Log.h)
@@ -43,7 +43,7 @@ struct Platform {
     IScreen* Screen = nullptr;                     ///< screen size, dpi, safe area (render)
     IPointerOverUi* PointerOverUi = nullptr;       ///< interface event system query (core input)
     Random* Rng = nullptr;                         ///< the shared random generator (core)
-    const DeploymentSettings* Deployment = nullptr;  ///< keys and endpoints (device)
+    const SettingValues* Settings = nullptr;       ///< named values the layers above read (core)
 
     /// The service, or a std::logic_error naming it when the application did not provide it.
     template <typename T>

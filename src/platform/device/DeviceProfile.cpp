@@ -12,10 +12,12 @@ BuildTarget TargetOf(const std::string& word) {
 }
 }  // namespace
 
-DeviceProfile DeviceProfile::Resolve(const DeploymentSettings& settings,
-                                     const MachineFacts& machine) {
-    const auto& o = settings.Profile;
+DeviceProfile DeviceProfile::Resolve(const DeviceProfileOverrides& overrides,
+                                     std::string_view source, const MachineFacts& machine,
+                                     std::string_view defaultAppIdentifier) {
+    const auto& o = overrides;
     DeviceProfile p;
+    p.AppIdentifier = defaultAppIdentifier;
     const std::string runtime = o.Runtime.value_or("editor");
     std::optional<BuildTarget> runtimeTarget;
     if (runtime == "android") {
@@ -33,7 +35,7 @@ DeviceProfile DeviceProfile::Resolve(const DeploymentSettings& settings,
     if (o.Target) {
         p.Target = TargetOf(*o.Target);
         if (runtimeTarget && *runtimeTarget != p.Target) {
-            throw SettingsError("settings from " + settings.Source + ": field \"target\": \"" +
+            throw SettingsError("settings from " + std::string(source) + ": field \"target\": \"" +
                                 *o.Target + "\" does not fit runtime \"" + runtime + "\"");
         }
     } else if (runtimeTarget) {

@@ -120,7 +120,7 @@ public:
     Tween PunchScale(Transform& target, const glm::vec3& punch, float duration, int vibrato = 10,
                      float elasticity = 1.0f);
 
-    // --- interface factories (id: the component) ---
+    // --- interface factories (id: the component; defined in platform/ui, link engine_ui) ---
 
     /// Anchored position x or y of a rectangle, in interface units.
     Tween AnchorPosX(RectTransform& target, float end, float duration);

@@ -17,14 +17,14 @@
 #include "platform/core/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/device/DesktopNetworkReachability.h"
-#include "platform/device/testing/FakeAdvertisingId.h"
-#include "platform/device/testing/FakeDeviceBridge.h"
-#include "platform/device/testing/RecordingSdks.h"
 #include "platform/http/CurlHttpClient.h"
+#include "support/FakeAdvertisingId.h"
+#include "support/FakeDeviceBridge.h"
 #include "support/LoopbackServer.h"
+#include "support/RecordingSdks.h"
 #include "support/ResettingPort.h"
+#include "support/TestWorld.h"
 
 namespace {
 

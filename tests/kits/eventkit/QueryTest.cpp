@@ -8,9 +8,9 @@
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/http/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
+#include "support/TestWorld.h"
 
 namespace {
 

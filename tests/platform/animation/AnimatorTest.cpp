@@ -13,9 +13,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/json/Content.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 using engine::Animator;
 using engine::AnimatorController;

@@ -14,9 +14,9 @@
 #include "platform/animation/Feedbacks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/json/Content.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 using engine::FeedbackEffect;
 using engine::FeedbackEffectType;

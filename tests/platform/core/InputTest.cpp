@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using engine::KeyCode;
 using engine::TouchPhase;

@@ -4,7 +4,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using engine::GameObject;
 using engine::Ref;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using engine::Routine;
 using engine::RoutineHandle;

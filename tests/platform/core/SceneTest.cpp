@@ -8,7 +8,7 @@
 #include "platform/core/Probe.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using coretest::Journal;
 using coretest::Probe;

@@ -11,7 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/StaticState.h"
 #include "platform/core/Time.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using engine::EulerToQuat;
 using engine::QuatToEuler;

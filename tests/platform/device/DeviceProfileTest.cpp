@@ -7,26 +7,31 @@
 #include "platform/device/DesktopDeviceBridge.h"
 
 using engine::BuildTarget;
-using engine::DeploymentSettings;
 using engine::DeviceProfile;
+using engine::DeviceProfileOverrides;
 using engine::RuntimePlatform;
 
 namespace {
 
 const engine::MachineFacts Machine{"Workstation X1", "NL"};
+constexpr const char* Identifier = "com.example.default";
 
-DeploymentSettings With(std::optional<std::string> runtime, std::optional<std::string> target,
-                        std::optional<bool> development = std::nullopt) {
-    auto settings = DeploymentSettings::Defaults();
-    settings.Profile.Runtime = std::move(runtime);
-    settings.Profile.Target = std::move(target);
-    settings.Profile.DevelopmentBuild = development;
-    return settings;
+DeviceProfileOverrides With(std::optional<std::string> runtime, std::optional<std::string> target,
+                            std::optional<bool> development = std::nullopt) {
+    DeviceProfileOverrides overrides;
+    overrides.Runtime = std::move(runtime);
+    overrides.Target = std::move(target);
+    overrides.DevelopmentBuild = development;
+    return overrides;
+}
+
+DeviceProfile Resolve(const DeviceProfileOverrides& overrides) {
+    return DeviceProfile::Resolve(overrides, "phone.json", Machine, Identifier);
 }
 
 TEST(DeviceProfile, RuntimeDecidesBuildKindAndTarget) {
     struct Case {
-        DeploymentSettings settings;
+        DeviceProfileOverrides overrides;
         RuntimePlatform platform;
         bool editor, development;
         BuildTarget target;
@@ -44,8 +49,8 @@ TEST(DeviceProfile, RuntimeDecidesBuildKindAndTarget) {
          BuildTarget::Android},
     };
     for (const auto& c : cases) {
-        const auto p = DeviceProfile::Resolve(c.settings, Machine);
-        SCOPED_TRACE(c.settings.Profile.Runtime.value_or("default"));
+        const auto p = Resolve(c.overrides);
+        SCOPED_TRACE(c.overrides.Runtime.value_or("default"));
         EXPECT_EQ(p.Platform, c.platform);
         EXPECT_EQ(p.IsEditor, c.editor);
         EXPECT_EQ(p.IsDevelopmentBuild, c.development);
@@ -55,27 +60,28 @@ TEST(DeviceProfile, RuntimeDecidesBuildKindAndTarget) {
 
 TEST(DeviceProfile, ATargetThatContradictsAPhoneRuntimeIsRefused) {
     try {
-        DeviceProfile::Resolve(With("android", "ios"), Machine);
+        Resolve(With("android", "ios"));
         FAIL() << "no error";
     } catch (const engine::SettingsError& e) {
         EXPECT_NE(std::string(e.what()).find("\"target\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("phone.json"), std::string::npos) << e.what();
     }
 }
 
 TEST(DeviceProfile, MachineFactsYieldToOverridesAndReachTheApplicationAndBridge) {
-    const auto plain = DeviceProfile::Resolve(DeploymentSettings::Defaults(), Machine);
+    const auto plain = Resolve({});
     EXPECT_EQ(plain.DeviceModel, "Workstation X1");
     EXPECT_EQ(plain.Country, "NL");
-    EXPECT_EQ(plain.AppIdentifier, DeviceProfile::DefaultAppIdentifier);
+    EXPECT_EQ(plain.AppIdentifier, Identifier);
     EXPECT_EQ(plain.SdkInt, DeviceProfile::DefaultSdkInt);
 
-    auto settings = DeploymentSettings::Defaults();
-    settings.Profile.DeviceModel = "Pixel 7";
-    settings.Profile.Country = "";
-    settings.Profile.AppIdentifier = "com.example.game";
-    settings.Profile.AppVersion = "3.1.4";
-    settings.Profile.SdkInt = 34;
-    const auto p = DeviceProfile::Resolve(settings, Machine);
+    DeviceProfileOverrides overrides;
+    overrides.DeviceModel = "Pixel 7";
+    overrides.Country = "";
+    overrides.AppIdentifier = "com.example.game";
+    overrides.AppVersion = "3.1.4";
+    overrides.SdkInt = 34;
+    const auto p = Resolve(overrides);
     const auto info = p.MakeApplicationInfo("/data");
     EXPECT_EQ(info.Identifier, "com.example.game");
     EXPECT_EQ(info.Version, "3.1.4");

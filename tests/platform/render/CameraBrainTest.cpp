@@ -4,11 +4,11 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBrain.h"
 #include "platform/render/FixedScreen.h"
 #include "platform/render/VirtualCamera.h"
+#include "support/TestWorld.h"
 
 using engine::Camera;
 using engine::CameraBrain;

@@ -6,10 +6,10 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/StaticState.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
+#include "support/TestWorld.h"
 
 using engine::Material;
 using engine::MaterialPtr;

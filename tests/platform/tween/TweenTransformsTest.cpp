@@ -11,8 +11,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/tween/Tweens.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -2,19 +2,22 @@
 
 #include <utility>
 
+#include "kits/basekit/logging/Logger.h"
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 #include "kits/eventkit/sessions/SessionPingerImpl.h"
-#include "platform/device/DeploymentSettings.h"
-#include "template/Logger.h"
+#include "platform/core/SettingValues.h"
 
 namespace KOZ::PrototypeTemplate {
 
 const LoggerSettings Session::LogSettings("Session",
                                           LoggerSettings::ColorFromBytes(40, 203, 41, 255));
 
-SessionSettings SessionSettings::From(const engine::DeploymentSettings& deployment) {
-    return {deployment.SessionUrlProd, deployment.SessionUrlDev, deployment.XAppId,
-            deployment.SdkClientWord};
+SessionSettings SessionSettings::From(const engine::SettingValues* settings) {
+    const engine::SettingValues none;
+    const engine::SettingValues& s = settings != nullptr ? *settings : none;
+    return {s.ValueOr("sessionUrlProd", DefaultSessionUrl),
+            s.ValueOr("sessionUrlDev", DefaultSessionUrl), s.ValueOr("xAppId", DefaultXAppId),
+            s.ValueOr("sdkClientWord", DefaultSdkClientWord)};
 }
 
 Session::Session(engine::Component& mono, const Kit::BaseKit::Devices::DeviceManager& deviceManager,

@@ -6,19 +6,24 @@
 #include <string>
 
 #include "kits/basekit/devices/DeviceManager.h"
+#include "kits/basekit/logging/LoggerSettings.h"
 #include "kits/eventkit/sessions/SessionPinger.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "template/LoggerSettings.h"
 
 namespace engine {
-struct DeploymentSettings;
+class SettingValues;
 }
 
 namespace KOZ::PrototypeTemplate {
 
 /// The deployment settings a session needs.
 struct SessionSettings {
+    /// Where the session endpoints point when the settings leave them out: the local event sink.
+    static constexpr const char* DefaultSessionUrl = "http://127.0.0.1:8787/ping";
+    static constexpr const char* DefaultXAppId = "quorvane_local";
+    static constexpr const char* DefaultSdkClientWord = "quorvane";
+
     std::string SessionUrlProd;
     std::string SessionUrlDev;
     /// Application id the session endpoint knows the games by ("X-Server-App-Key").
@@ -26,7 +31,9 @@ struct SessionSettings {
     /// Lower-case word that opens "X-Sdk-Version".
     std::string SdkClientWord;
 
-    static SessionSettings From(const engine::DeploymentSettings& deployment);
+    /// The values named "sessionUrlProd", "sessionUrlDev", "xAppId" and "sdkClientWord" in
+    /// `settings`; each one absent (all of them for nullptr) takes its default.
+    static SessionSettings From(const engine::SettingValues* settings);
 };
 
 class Session {

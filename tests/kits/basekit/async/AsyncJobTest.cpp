@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kits/basekit/async/AsyncJobExecutorBehaviour.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/Platform.h"
 #include "platform/device/IcuRegionNames.h"
-#include "platform/device/testing/FakeDeviceBridge.h"
 #include "platform/render/FixedScreen.h"
+#include "support/FakeDeviceBridge.h"
 
 using KOZ::Kit::BaseKit::RuntimeType;
 using KOZ::Kit::BaseKit::ScreenRatio;

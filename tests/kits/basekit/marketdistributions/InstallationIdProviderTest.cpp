@@ -8,11 +8,11 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/device/Uuid.h"
 #include "platform/json/ObjectStream.h"
 #include "support/DescriptorsExhausted.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 using engine::serialization::ObjectStream;
 using KOZ::Kit::BaseKit::InstallationIdProvider;

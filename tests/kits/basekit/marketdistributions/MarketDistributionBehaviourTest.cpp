@@ -7,7 +7,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
+#include "support/TestWorld.h"
 
 using KOZ::Kit::BaseKit::RuntimeType;
 using KOZ::Kit::BaseKit::ScreenRatio;

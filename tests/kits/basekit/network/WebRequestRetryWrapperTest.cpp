@@ -7,10 +7,10 @@
 #include "kits/basekit/network/RealTimeLoop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/device/DesktopNetworkReachability.h"
 #include "platform/http/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
+#include "support/TestWorld.h"
 
 namespace {
 

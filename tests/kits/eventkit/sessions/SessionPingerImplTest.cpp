@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "kits/basekit/logging/Logger.h"
+#include "kits/basekit/logging/LoggerPrefs.h"
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 #include "kits/basekit/network/RealTimeLoop.h"
 #include "kits/eventkit/sessions/Session.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/testing/TestWorld.h"
 #include "platform/http/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
-#include "template/Logger.h"
-#include "template/LoggerPrefs.h"
+#include "support/TestWorld.h"
 
 namespace {
 

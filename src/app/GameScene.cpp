@@ -1,0 +1,229 @@
+#include "app/GameScene.h"
+
+#include <array>
+#include <utility>
+
+#include <glm/vec4.hpp>
+
+#include "game/EventsManager.h"
+#include "game/FlowManager.h"
+#include "game/GameManager.h"
+#include "game/TweakableData.h"
+#include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
+#include "level/LevelContentLoader.h"
+#include "level/LevelDataSet.h"
+#include "level/LevelManager.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/FeedbackSequence.h"
+#include "platform/animation/Feedbacks.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraBrain.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/VirtualCamera.h"
+#include "player/PlayerController.h"
+#include "player/PlayerEquipment.h"
+#include "template/TemplateGraph.h"
+#include "ui/GameInterfaceBuilder.h"
+#include "ui/UIManager.h"
+
+using KOZ::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour;
+using KOZ::Kit::BaseKit::MarketDistributions::StoreDistribution;
+using KOZ::PrototypeTemplate::TemplateGraph;
+
+namespace {
+
+/// The character's feedback fields and the files that fill them.
+struct FeedbackSlot {
+    const char* Name;
+    engine::Feedbacks* PlayerController::FeedbackSet::*Field;
+};
+constexpr std::array<FeedbackSlot, 9> FeedbackSlots{{
+    {"Dash", &PlayerController::FeedbackSet::Dash},
+    {"Sneak", &PlayerController::FeedbackSet::Sneak},
+    {"Kill", &PlayerController::FeedbackSet::Kill},
+    {"StopKill", &PlayerController::FeedbackSet::StopKill},
+    {"Pickup", &PlayerController::FeedbackSet::Pickup},
+    {"Hurt", &PlayerController::FeedbackSet::Hurt},
+    {"Heal", &PlayerController::FeedbackSet::Heal},
+    {"Celebrate", &PlayerController::FeedbackSet::Celebrate},
+    {"StopCelebrate", &PlayerController::FeedbackSet::StopCelebrate},
+}};
+
+/// The character's body. Its collider is a contact sensor (bullets, kill ranges, pickups), so
+/// the character's own wall rays pass through it.
+constexpr glm::vec3 BodySize{1.0f, 2.0f, 1.0f};
+
+engine::MaterialPtr PlainMaterial(const char* name, const glm::vec4& colour) {
+    static const engine::ShaderPtr shader = std::make_shared<engine::Shader>(
+        "Standard", std::vector<engine::ShaderProperty>{
+                        engine::ShaderProperty::Color(engine::Material::ColorProperty),
+                        engine::ShaderProperty::Texture(engine::Material::MainTextureProperty)});
+    auto material = std::make_shared<engine::Material>(name, shader);
+    material->SetColor(colour);
+    return material;
+}
+
+engine::GameObject& Model(engine::Scene& scene, engine::Transform& parent, const char* name,
+                          const engine::MeshPtr& mesh, const engine::MaterialPtr& material,
+                          const glm::vec3& position, const glm::vec3& scale) {
+    engine::GameObject& model = scene.CreateGameObject(name, &parent);
+    model.GetTransform().SetLocalPosition(position);
+    model.GetTransform().SetLocalScale(scale);
+    model.AddComponent<engine::MeshFilter>().SetMesh(mesh);
+    model.AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
+    return model;
+}
+
+PlayerController& BuildPlayer(engine::Scene& scene, const GameContent& content) {
+    engine::GameObject& player = scene.CreateGameObject(GameScene::PlayerName);
+    player.SetTag("Player");
+    player.GetTransform().SetPosition({content.Tuning->PlayerRightPos(), 0.0f, 0.0f});
+
+    auto& body = player.AddComponent<engine::Rigidbody>();
+    body.SetIsKinematic(true);
+    auto& collider = player.AddComponent<engine::BoxCollider>();
+    collider.SetCenter({0.0f, BodySize.y / 2.0f, 0.0f});
+    collider.SetSize(BodySize);
+    collider.SetIsTrigger(true);
+
+    engine::Animator& animator = content.PlayerAnimator
+                                     ? player.AddComponent<engine::Animator>(content.PlayerAnimator)
+                                     : player.AddComponent<engine::Animator>();
+
+    LevelContentLoader meshes;
+    const engine::MeshPtr cube = meshes.BuiltInMesh("Cube");
+    engine::Transform& t = player.GetTransform();
+    engine::GameObject& naked =
+        Model(scene, t, "NakedPlayer", cube, PlainMaterial("Player", {0.95f, 0.75f, 0.3f, 1.0f}),
+              {0.0f, BodySize.y / 2.0f, 0.0f}, BodySize);
+    engine::GameObject& equipped = Model(scene, t, "EquippedPlayer", cube,
+                                         PlainMaterial("PlayerArmed", {0.3f, 0.6f, 0.95f, 1.0f}),
+                                         {0.0f, BodySize.y / 2.0f, 0.0f}, BodySize);
+    engine::GameObject& riffle =
+        Model(scene, t, "Riffle", cube, PlainMaterial("Riffle", {0.15f, 0.15f, 0.15f, 1.0f}),
+              {-0.45f, 1.1f, 0.5f}, {0.1f, 0.15f, 0.9f});
+    equipped.SetActive(false);
+    riffle.SetActive(false);
+    auto& equipment = player.AddComponent<PlayerEquipment>();
+    equipment.SetModels(&riffle, &naked, &equipped);
+
+    PlayerController::FeedbackSet feedbacks;
+    engine::GameObject& holder = scene.CreateGameObject("Feedbacks", &t);
+    for (const FeedbackSlot& slot : FeedbackSlots) {
+        auto it = content.PlayerFeedbacks.find(slot.Name);
+        if (it == content.PlayerFeedbacks.end())
+            continue;
+        engine::GameObject& object = scene.CreateGameObject(slot.Name, &holder.GetTransform());
+        feedbacks.*slot.Field = &object.AddComponent<engine::Feedbacks>(*it->second);
+    }
+
+    auto& controller = player.AddComponent<PlayerController>();
+    controller.SetAnimator(&animator);
+    controller.SetRigidbody(&body);
+    controller.SetPlayerEquipment(&equipment);
+    controller.SetFeedbacks(feedbacks);
+    return controller;
+}
+
+engine::Camera& BuildCamera(engine::Scene& scene, engine::Transform& player) {
+    engine::GameObject& cameraObject = scene.CreateGameObject(GameScene::CameraName);
+    cameraObject.SetTag(engine::Camera::MainCameraTag);
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    cameraObject.AddComponent<engine::CameraBrain>();
+
+    engine::GameObject& view = scene.CreateGameObject("PlayerView");
+    auto& virtualCamera = view.AddComponent<engine::VirtualCamera>();
+    virtualCamera.SetFollow(engine::Ref<engine::Transform>(player));
+    virtualCamera.SetLookAt(engine::Ref<engine::Transform>(player));
+    // Behind and above the right shoulder, looking a little ahead down the track.
+    virtualCamera.SetFollowOffset({-1.0f, 7.0f, -9.0f});
+    virtualCamera.SetLookAtOffset({-1.0f, 1.0f, 6.0f});
+    return camera;
+}
+
+}  // namespace
+
+std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path& assetsDir) {
+    auto content = std::make_shared<GameContent>();
+    content->AssetsDir = assetsDir;
+    content->Tuning =
+        std::make_shared<const TweakableData>(TweakableData::LoadFile(assetsDir / TuningFile));
+    content->Levels = LevelContentLoader().LoadLevelDataSet(assetsDir / LevelsFile);
+
+    const std::filesystem::path player = assetsDir / PlayerFolder;
+    if (std::filesystem::exists(player / PlayerAnimatorFile)) {
+        content->PlayerAnimator = std::make_shared<const engine::AnimatorController>(
+            engine::AnimatorController::LoadFile(player / PlayerAnimatorFile));
+    }
+    for (const FeedbackSlot& slot : FeedbackSlots) {
+        const std::filesystem::path file = player / (std::string(slot.Name) + ".json");
+        if (std::filesystem::exists(file)) {
+            content->PlayerFeedbacks.emplace(slot.Name,
+                                             std::make_shared<const engine::FeedbackSequence>(
+                                                 engine::FeedbackSequence::LoadFile(file)));
+        }
+    }
+    return content;
+}
+
+engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent> content,
+                                              ComposedCallback onComposed) {
+    return {
+        Name,
+        [content = std::move(content), onComposed = std::move(onComposed)](engine::Scene& scene) {
+            GameSceneParts parts;
+
+            // The template graph comes first: the root's start-up needs it awake.
+            engine::GameObject& graphObject = scene.CreateGameObject(GraphName);
+            auto& market =
+                graphObject.AddComponent<MarketDistributionBehaviour>(StoreDistribution::Google);
+            parts.Graph = &graphObject.AddComponent<TemplateGraph>();
+            parts.Graph->SetMarketDistributionBehaviour(market);
+
+            // The character before the level manager: components update in creation order, so
+            // the progress is measured on the character's position of this frame.
+            parts.Player = &BuildPlayer(scene, *content);
+
+            engine::GameObject& levelObject = scene.CreateGameObject(LevelManagerName);
+            engine::GameObject& holder = scene.CreateGameObject(LevelHolderName);
+            engine::GameObject& tileStart = scene.CreateGameObject(TileStartName);
+            engine::GameObject& tileEnd = scene.CreateGameObject(TileEndName);
+            parts.Level = &levelObject.AddComponent<LevelManager>();
+            parts.Level->SetLevelDataSet(content->Levels);
+            parts.Level->SetLevelHolder(&holder.GetTransform());
+            parts.Level->SetTileStart(&tileStart.GetTransform());
+            parts.Level->SetTileEnd(&tileEnd.GetTransform());
+
+            parts.MainCamera = &BuildCamera(scene, parts.Player->GetTransform());
+            parts.Interface = &GameInterfaceBuilder::Build(scene);
+
+            // The root last: its Awake runs the whole start-up and the first level load.
+            engine::GameObject& root = scene.CreateGameObject(RootName);
+            parts.Flow = &root.AddComponent<FlowManager>();
+            parts.Events = &root.AddComponent<EventsManager>();
+            parts.Root = &root.AddComponent<GameManager>();
+            parts.Root->SetTweakableData(content->Tuning);
+            parts.Root->SetFlowManager(*parts.Flow);
+            parts.Root->SetEventsManager(*parts.Events);
+            parts.Root->SetPlayerController(*parts.Player);
+            parts.Root->SetUIManager(*parts.Interface);
+            parts.Root->SetLevelManager(*parts.Level);
+
+            if (onComposed)
+                onComposed(parts);
+        }};
+}
+
+void GameScene::Load(engine::World& world, const std::filesystem::path& assetsDir,
+                     ComposedCallback onComposed) {
+    world.LoadScene(Definition(GameContent::Load(assetsDir), std::move(onComposed)));
+}

@@ -1,0 +1,194 @@
+#include "app/RunOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/json/Content.h"
+
+namespace {
+
+// What the command line gave, fit for the one error line.
+std::string Shown(const std::string& text) {
+    return engine::content::Excerpt(text);
+}
+
+double ParseNumber(const std::string& option, const std::string& text, bool positive) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) ||
+        (positive ? v <= 0.0 : v < 0.0)) {
+        throw RunOptionsError(option + ": expected a " + (positive ? "positive" : "non-negative") +
+                              " number, got '" + Shown(text) + "'");
+    }
+    return v;
+}
+
+long ParseCount(const std::string& option, const std::string& text, long min) {
+    long v = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v < min) {
+        throw RunOptionsError(option + ": expected a whole number of at least " +
+                              std::to_string(min) + ", got '" + Shown(text) + "'");
+    }
+    return v;
+}
+
+}  // namespace
+
+std::vector<HoldInterval> ParseHoldIntervals(const std::string& text) {
+    std::vector<HoldInterval> spans;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t comma = text.find(',', pos);
+        const std::string part =
+            text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        const std::size_t dash = part.find('-');
+        if (dash == std::string::npos || dash == 0) {
+            throw RunOptionsError("--input: expected spans like 1.0-2.5,4-6, got '" + Shown(part) +
+                                  "'");
+        }
+        HoldInterval span;
+        span.Start = ParseNumber("--input", part.substr(0, dash), false);
+        span.End = ParseNumber("--input", part.substr(dash + 1), false);
+        if (span.End <= span.Start) {
+            throw RunOptionsError("--input: span '" + Shown(part) + "' ends before it starts");
+        }
+        spans.push_back(span);
+        if (comma == std::string::npos)
+            break;
+        pos = comma + 1;
+    }
+    return spans;
+}
+
+RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
+    RunOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw RunOptionsError(Shown(a) + ": missing value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.Help = true;
+        } else if (a == "--headless") {
+            o.Headless = true;
+        } else if (a == "--data-dir") {
+            o.DataDir = value();
+        } else if (a == "--settings") {
+            o.SettingsFile = value();
+        } else if (a == "--offline") {
+            o.Offline = true;
+        } else if (a == "--seed") {
+            const long seed = ParseCount(a, value(), 0);
+            if (seed > 4294967295L)
+                throw RunOptionsError("--seed: at most 4294967295");
+            o.Seed = static_cast<unsigned>(seed);
+        } else if (a == "--dt") {
+            o.Dt = ParseNumber(a, value(), true);
+            if (o.Dt > 1.0)
+                throw RunOptionsError("--dt: at most 1 second per frame");
+            if (o.Dt < MinDt)
+                throw RunOptionsError("--dt: at least 0.000001 seconds per frame");
+        } else if (a == "--seconds") {
+            o.Seconds = ParseNumber(a, value(), true);
+        } else if (a == "--frames") {
+            o.Frames = ParseCount(a, value(), 1);
+            if (*o.Frames > MaxFrames)
+                throw RunOptionsError("--frames: at most " + std::to_string(MaxFrames));
+        } else if (a == "--input") {
+            o.Input = ParseHoldIntervals(value());
+        } else if (a == "--autoplay") {
+            o.Autoplay = true;
+        } else if (a == "--continue-after") {
+            o.ContinueAfter = ParseNumber(a, value(), false);
+        } else if (a == "--report") {
+            o.Report = value();
+        } else if (a == "--realtime") {
+            o.Realtime = true;
+        } else if (a == "--target") {
+            const std::string& t = value();
+            if (t != "android" && t != "ios") {
+                throw RunOptionsError("--target: expected android or ios, got '" + Shown(t) + "'");
+            }
+            o.Target = t;
+        } else if (a == "--assets") {
+            o.Assets = value();
+        } else if (a == "--quiet") {
+            o.Quiet = true;
+        } else if (a == "--start-level") {
+            const long level = ParseCount(a, value(), 0);
+            if (level > MaxStartLevel)
+                throw RunOptionsError("--start-level: at most " + std::to_string(MaxStartLevel));
+            o.StartLevel = static_cast<int>(level);
+        } else {
+            throw RunOptionsError(Shown(a) + ": unknown option (see --help)");
+        }
+    }
+    if (o.Seconds && o.Frames)
+        throw RunOptionsError("--frames: give either --seconds or --frames");
+    // Checked once --dt is known, whichever came first.
+    if (o.Seconds && *o.Seconds / o.Dt > static_cast<double>(MaxFrames)) {
+        throw RunOptionsError("--seconds: more than " + std::to_string(MaxFrames) +
+                              " frames of --dt; give fewer seconds or a longer --dt");
+    }
+    if (o.Autoplay && !o.Input.empty()) {
+        throw RunOptionsError("--input: give either --input or --autoplay");
+    }
+    return o;
+}
+
+long RunOptions::FrameBudget() const {
+    if (Frames)
+        return *Frames;
+    const double seconds = Seconds.value_or(60.0);
+    const double frames = std::ceil(seconds / Dt - 1e-6);
+    return std::clamp(static_cast<long>(std::min(frames, static_cast<double>(MaxFrames))), 1L,
+                      MaxFrames);
+}
+
+bool RunOptions::HeldAt(double t) const {
+    for (const auto& s : Input) {
+        if (t >= s.Start && t < s.End)
+            return true;
+    }
+    return false;
+}
+
+std::string RunOptions::HelpText() {
+    return R"(Usage: quorvane [options]
+
+Plays Quorvane. With a display it opens a window; with --headless (or when no display can be
+opened) it runs the same game loop without one and prints what happened.
+
+Options:
+  --headless             run without a window
+  --data-dir DIR         folder for saved files (default: $QUORVANE_DATA_DIR, else
+                         $XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane)
+  --settings FILE        deployment settings JSON (default: $QUORVANE_SETTINGS, else the built-in
+                         development settings that send analytics to 127.0.0.1:8787)
+  --offline              behave as if the network were unreachable
+  --target android|ios   device target of the emulated phone (default android)
+  --seed N               seed of the shared random generator
+  --dt S                 frame time in seconds, 0.000001 to 1 (default 1/60)
+  --seconds S            run for S seconds of game time (default 60)
+  --frames N             run for N frames instead
+  --input SPANS          hold the screen during these spans of game time, e.g. 1.0-2.5,4-6
+  --autoplay             a simple bot holds and releases the screen to get past the walls
+  --continue-after S     press the win/lose window's button S seconds after it opened (default 1)
+  --report FILE          write JSON Lines of what happened to FILE (- for standard output; the
+                         closing summary then goes to standard error)
+  --realtime             pace frames to the wall clock (default: as fast as possible)
+  --assets DIR           folder of the authored content (default: the source tree's assets/)
+  --quiet                show only warnings and errors of the log
+  --start-level N        store level N (counted from 0; shown to the player as N+1) in the
+                         game's saved data before the start, so the run begins there
+  --help                 show this text
+
+Exit codes: 0 done, 1 the game failed to run or a saved file could not be read or written,
+2 bad options, settings or content (nothing is written then).
+)";
+}

@@ -1,0 +1,44 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/StaticState.h"
+#include "platform/core/Transform.h"
+#include "platform/render/IScreen.h"
+
+namespace engine {
+
+ActiveSet<Canvas>& Canvas::EnabledSet() {
+    static ActiveSet<Canvas> enabled;
+    static const bool registered = StaticState::Register("engine::Canvas", [] { enabled.Clear(); });
+    (void)registered;
+    return enabled;
+}
+
+void Canvas::OnEnable() {
+    EnabledSet().Add(*this);
+}
+void Canvas::OnDisable() {
+    EnabledSet().Remove(*this);
+}
+
+float Canvas::ScaleFactor(const IScreen& screen) const {
+    if (_scaling == Scaling::ConstantPixelSize)
+        return _constantScale > 0.0f ? _constantScale : 1.0f;
+    if (_referenceResolution.x <= 0.0f || _referenceResolution.y <= 0.0f)
+        return 1.0f;
+    // Blend in log space, so a screen twice as wide and half as high matches at 1.
+    const float logWidth = std::log2(static_cast<float>(screen.Width()) / _referenceResolution.x);
+    const float logHeight = std::log2(static_cast<float>(screen.Height()) / _referenceResolution.y);
+    const float match = std::clamp(_match, 0.0f, 1.0f);
+    return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+bool Canvas::IsRootCanvas() const {
+    const Transform* parent = GetTransform().Parent();
+    return parent == nullptr || parent->GetGameObject().GetComponentInParent<Canvas>() == nullptr;
+}
+
+}  // namespace engine

@@ -1,7 +1,0 @@
-#include "template/LoggerPrefs.h"
-
-namespace KOZ::PrototypeTemplate {
-
-std::vector<std::string> LoggerPrefs::LogTagsToDisplay = LoggerPrefs::DefaultTags();
-
-}  // namespace KOZ::PrototypeTemplate

@@ -1,0 +1,119 @@
+#include "app/RunOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+TEST(RunOptionsTest, ParsesEveryOption) {
+    const auto o = RunOptions::Parse({"--headless", "--data-dir",  "/tmp/d",           "--settings",
+                                      "s.json",     "--offline",   "--seed",           "7",
+                                      "--dt",       "0.02",        "--seconds",        "12.5",
+                                      "--input",    "1.0-2.5,4-6", "--continue-after", "0",
+                                      "--report",   "-",           "--realtime",       "--target",
+                                      "ios",        "--assets",    "/srv/assets",      "--quiet"});
+    EXPECT_TRUE(o.Headless);
+    EXPECT_EQ(*o.DataDir, "/tmp/d");
+    EXPECT_EQ(*o.SettingsFile, "s.json");
+    EXPECT_TRUE(o.Offline);
+    EXPECT_EQ(*o.Seed, 7u);
+    EXPECT_DOUBLE_EQ(o.Dt, 0.02);
+    EXPECT_DOUBLE_EQ(*o.Seconds, 12.5);
+    ASSERT_EQ(o.Input.size(), 2u);
+    EXPECT_DOUBLE_EQ(o.Input[1].Start, 4.0);
+    EXPECT_DOUBLE_EQ(o.Input[1].End, 6.0);
+    EXPECT_DOUBLE_EQ(o.ContinueAfter, 0.0);
+    EXPECT_EQ(*o.Report, "-");
+    EXPECT_TRUE(o.Realtime);
+    EXPECT_EQ(*o.Target, "ios");
+    EXPECT_EQ(*o.Assets, "/srv/assets");
+    EXPECT_TRUE(o.Quiet);
+}
+
+TEST(RunOptionsTest, HoldSpansCoverStartButNotEnd) {
+    const auto o = RunOptions::Parse({"--input", "1-2,3.5-4"});
+    EXPECT_FALSE(o.HeldAt(0.99));
+    EXPECT_TRUE(o.HeldAt(1.0));
+    EXPECT_FALSE(o.HeldAt(2.0));
+    EXPECT_TRUE(o.HeldAt(3.75));
+}
+
+TEST(RunOptionsTest, BadOptionsNameTheOption) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "--bogus"},
+        {{"--dt", "0"}, "--dt"},
+        {{"--dt", "abc"}, "--dt"},
+        {{"--seconds"}, "--seconds"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--assets"}, "--assets"},
+        {{"--input", "3-1"}, "--input"},
+        {{"--input", "1-"}, "--input"},
+        {{"--input", "1-2,"}, "--input"},
+        {{"--target", "web"}, "--target"},
+        {{"--seconds", "1", "--frames", "2"}, "--frames"},
+        // Runs that cannot be run: the frame count overflows, or the step is lost in a float.
+        {{"--seconds", "1e18"}, "--seconds"},
+        {{"--seconds", "1e300"}, "--seconds"},
+        {{"--seconds", "40000", "--dt", "0.00001"}, "--seconds"},
+        {{"--dt", "1e-300"}, "--dt"},
+        {{"--dt", "1e-7"}, "--dt"},
+        {{"--frames", "3000000000"}, "--frames"},
+        {{"--start-level"}, "--start-level"},
+        {{"--start-level", "-1"}, "--start-level"},
+        {{"--start-level", "2.5"}, "--start-level"},
+        {{"--start-level", "1000000000"}, "--start-level"},
+    };
+    for (const auto& [args, option] : cases) {
+        try {
+            RunOptions::Parse(args);
+            ADD_FAILURE() << "accepted " << args[0];
+        } catch (const RunOptionsError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(option, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(RunOptionsTest, TheFrameBudgetCoversTheSecondsAndStaysAnInt) {
+    struct Case {
+        std::vector<std::string> Args;
+        long Frames;
+    };
+    const std::vector<Case> cases = {
+        {{}, 3600},
+        {{"--seconds", "2", "--dt", "0.5"}, 4},
+        {{"--dt", "0.5", "--seconds", "2"}, 4},
+        {{"--seconds", "0.001"}, 1},
+        {{"--frames", "2147483647"}, 2147483647L},
+        {{"--seconds", "2147483647", "--dt", "1"}, 2147483647L},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunOptions::Parse(c.Args).FrameBudget(), c.Frames)
+            << ::testing::PrintToString(c.Args);
+}
+
+TEST(RunOptionsTest, StartLevelTakesALevelCountedFromZero) {
+    EXPECT_FALSE(RunOptions::Parse({}).StartLevel);
+    EXPECT_EQ(RunOptions::Parse({"--start-level", "0"}).StartLevel, 0);
+    EXPECT_EQ(RunOptions::Parse({"--start-level", "999999999"}).StartLevel, 999999999);
+}
+
+TEST(RunOptionsTest, ErrorLinesQuoteOnlyAShortValidExcerpt) {
+    const std::string junk = "\xff\xfe" + std::string(100000, 'x');
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--seed", junk}, {"--target", junk}, {"--input", junk}, {junk}}) {
+        try {
+            RunOptions::Parse(args);
+            ADD_FAILURE() << "accepted " << args[0].substr(0, 10);
+        } catch (const RunOptionsError& e) {
+            const std::string line = e.what();
+            EXPECT_LT(line.size(), 200u) << line.substr(0, 100);
+            EXPECT_EQ(line.find('\xff'), std::string::npos);
+            EXPECT_NO_THROW((void)nlohmann::json(line).dump()) << "not UTF-8";
+        }
+    }
+}
+
+}  // namespace
