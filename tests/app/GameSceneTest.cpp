@@ -22,7 +22,6 @@
 #include "kits/eventkit/Event.h"
 #include "kits/eventkit/EventStorage.h"
 #include "level/LevelManager.h"
-#include "app/DesktopServices.h"
 #include "platform/core/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
