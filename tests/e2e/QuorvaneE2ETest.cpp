@@ -3,12 +3,6 @@
 // input.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -19,12 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QuorvaneProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace {
+
+using e2e::ReadFile;
 
 using namespace std::chrono_literals;
 
@@ -33,13 +28,6 @@ struct Outcome {
     std::string Out;
     std::string Err;
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -53,41 +41,24 @@ std::vector<std::string> LinesOf(const std::string& text) {
 /// `limit` is killed (a safety net against a hung child, not a measurement).
 Outcome RunQuorvane(const std::vector<std::string>& args, const std::filesystem::path& folder,
                     std::chrono::seconds limit = 240s) {
-    const std::string outPath = (folder / "stdout.txt").string();
-    const std::string errPath = (folder / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argvText{QUORVANE_BINARY};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
+    const auto outPath = folder / "stdout.txt";
+    const auto errPath = folder / "stderr.txt";
     Outcome outcome;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, QUORVANE_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    e2e::QuorvaneProcess run(args, outPath, errPath);
+    if (!run.Started()) {
         ADD_FAILURE() << "cannot start " << QUORVANE_BINARY;
         return outcome;
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (!run.Exited()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            run.Kill();
             ADD_FAILURE() << "quorvane did not end within " << limit.count() << " s";
             break;
         }
         std::this_thread::sleep_for(10ms);
     }
-    outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.ExitCode = run.Wait();
     outcome.Out = ReadFile(outPath);
     outcome.Err = ReadFile(errPath);
     return outcome;

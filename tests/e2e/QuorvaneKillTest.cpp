@@ -6,12 +6,6 @@
 // or is still stored, with at most one batch arriving twice per kill.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -24,15 +18,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QuorvaneProcess.h"
 #include "kits/eventkit/Event.h"
 #include "kits/eventkit/EventStorage.h"
 #include "platform/json/ObjectStream.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace {
+
+using e2e::ReadFile;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -41,66 +36,11 @@ using KOZ::Kit::EventKit::EventStorage;
 
 constexpr const char* StoredMark = "Game Event stored: ";
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 /// One quorvane process with its standard error in a file.
-class Child {
+class Child : public e2e::QuorvaneProcess {
 public:
-    Child(const std::vector<std::string>& args, const std::filesystem::path& errFile) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> argvText{QUORVANE_BINARY};
-        argvText.insert(argvText.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argvText)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&_pid, QUORVANE_BINARY, &actions, nullptr, argv.data(), environ) != 0)
-            _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (_pid > 0 && !_reaped) {
-            ::kill(_pid, SIGKILL);
-            Wait();
-        }
-    }
-    bool Started() const { return _pid > 0; }
-    bool Exited() {
-        if (_reaped)
-            return true;
-        if (waitpid(_pid, &_status, WNOHANG) == _pid)
-            _reaped = true;
-        return _reaped;
-    }
-    /// True when the process was still running and is now killed.
-    bool Kill() {
-        if (Exited())
-            return false;
-        ::kill(_pid, SIGKILL);
-        Wait();
-        return true;
-    }
-    int Wait() {
-        if (!_reaped) {
-            waitpid(_pid, &_status, 0);
-            _reaped = true;
-        }
-        return WIFEXITED(_status) ? WEXITSTATUS(_status) : -1;
-    }
-
-private:
-    pid_t _pid = -1;
-    int _status = 0;
-    bool _reaped = false;
+    Child(const std::vector<std::string>& args, const std::filesystem::path& errFile)
+        : QuorvaneProcess(args, "/dev/null", errFile) {}
 };
 
 /// Polls `ready` every millisecond until it holds, the child ends or `limit` passes.
