@@ -88,6 +88,16 @@ protected:
         return RunOptions::Parse(args);
     }
 
+    /// A runner's configuration: the shipped assets, this test's log, the report (if any).
+    HeadlessRunConfig Config(RunOptions options, std::ostream* report = nullptr) {
+        HeadlessRunConfig config;
+        config.Options = std::move(options);
+        config.AssetsDir = Assets();
+        config.Report = report;
+        config.Log = &log;
+        return config;
+    }
+
     testsupport::TempDir tmp;
     engine::CapturingLog log;
 };
@@ -253,11 +263,7 @@ TEST_F(GameSceneTest, TheEndIsReportedInTheFrameTheCharacterReachesTheEndTile) {
 
 TEST_F(GameSceneTest, AnInputScriptDrivesTheRunnerAndItsReport) {
     std::ostringstream report;
-    HeadlessRunConfig config;
-    config.Options = Run({"--input", "4-6", "--seconds", "8"});
-    config.AssetsDir = Assets();
-    config.Report = &report;
-    config.Log = &log;
+    HeadlessRunConfig config = Config(Run({"--input", "4-6", "--seconds", "8"}), &report);
     HeadlessRunner runner(std::move(config));
     const HeadlessRunSummary summary = runner.Run();
     EXPECT_EQ(summary.Frames, 480);
@@ -301,11 +307,7 @@ TEST_F(GameSceneTest, AStopRequestEndsTheRunInOrderAndKeepsPendingEvents) {
     std::ofstream(tmp / "settings.json", std::ios::trunc) << settings.dump();
     volatile std::sig_atomic_t stop = 1;
     std::ostringstream report;
-    HeadlessRunConfig config;
-    config.Options = Run({"--autoplay"}, false);
-    config.AssetsDir = Assets();
-    config.Report = &report;
-    config.Log = &log;
+    HeadlessRunConfig config = Config(Run({"--autoplay"}, false), &report);
     config.StopRequested = &stop;
     {
         HeadlessRunner runner(std::move(config));
@@ -330,10 +332,7 @@ TEST_F(GameSceneTest, AStopRequestEndsTheRunInOrderAndKeepsPendingEvents) {
 // emulated iPhone runtime refuses) leaves the game without a level: the runner says so.
 TEST_F(GameSceneTest, AStartUpThatNeverLoadsALevelIsAnError) {
     std::ofstream(tmp / "settings.json", std::ios::trunc) << R"({"runtime": "ios"})";
-    HeadlessRunConfig config;
-    config.Options = Run({"--seconds", "1"});
-    config.AssetsDir = Assets();
-    config.Log = &log;
+    HeadlessRunConfig config = Config(Run({"--seconds", "1"}));
     EXPECT_THROW(HeadlessRunner{std::move(config)}, GameStartError);
     EXPECT_TRUE(log.Contains("Impossible runTime type", engine::LogType::Error));
 
@@ -349,11 +348,7 @@ TEST_F(GameSceneTest, AStartUpThatNeverLoadsALevelIsAnError) {
 // an end-of-level window fails, the run goes on, and the summary says what failed.
 TEST_F(GameSceneTest, SavesThatFailMidRunAreCountedAndNamedInTheSummary) {
     std::ostringstream report;
-    HeadlessRunConfig config;
-    config.Options = Run({"--autoplay", "--seconds", "40"});
-    config.AssetsDir = Assets();
-    config.Report = &report;
-    config.Log = &log;
+    HeadlessRunConfig config = Config(Run({"--autoplay", "--seconds", "40"}), &report);
     HeadlessRunner runner(std::move(config));
     std::filesystem::create_directories(tmp / "data" / "quorvane_game_data.data" / "x");
     const HeadlessRunSummary summary = runner.Run();
@@ -377,11 +372,7 @@ TEST_F(GameSceneTest, SavesThatFailMidRunAreCountedAndNamedInTheSummary) {
 
 TEST_F(GameSceneTest, AGoodRunReportsNoFileFailures) {
     std::ostringstream report;
-    HeadlessRunConfig config;
-    config.Options = Run({"--autoplay", "--seconds", "40"});
-    config.AssetsDir = Assets();
-    config.Report = &report;
-    config.Log = &log;
+    HeadlessRunConfig config = Config(Run({"--autoplay", "--seconds", "40"}), &report);
     HeadlessRunner runner(std::move(config));
     const HeadlessRunSummary summary = runner.Run();
     ASSERT_GE(summary.Saves, 1);
@@ -397,11 +388,7 @@ TEST_F(GameSceneTest, TheRunStartsAtTheGivenLevel) {
     std::filesystem::create_directories(tmp / "data");
     std::ofstream(tmp / "data" / "quorvane_game_data.data") << R"({"Other":"kept"})";
     std::ostringstream report;
-    HeadlessRunConfig config;
-    config.Options = Run({"--start-level", "2", "--frames", "2"});
-    config.AssetsDir = Assets();
-    config.Report = &report;
-    config.Log = &log;
+    HeadlessRunConfig config = Config(Run({"--start-level", "2", "--frames", "2"}), &report);
     HeadlessRunner runner(std::move(config));
     const HeadlessRunSummary summary = runner.Run();
     EXPECT_EQ(summary.Level, 2);
