@@ -31,9 +31,10 @@ void RequestStop(int) {
     g_stopRequested = 1;
 }
 
-// One line, valid UTF-8 and short, whatever a message picked up from the command line or a file.
+// One line, valid UTF-8 and at most 240 characters ("quorvane: ", the message, "..." when cut),
+// whatever a message picked up from the command line or a file.
 int Fail(int code, const std::string& line) {
-    std::fprintf(stderr, "quorvane: %s\n", engine::content::Excerpt(line, 240).c_str());
+    std::fprintf(stderr, "quorvane: %s\n", engine::content::Excerpt(line, 227).c_str());
     return code;
 }
 
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     config.Options = options;
     config.AssetsDir = options.Assets.value_or(QV_DEFAULT_ASSETS_DIR);
     config.Report = report;
-    // Ctrl-C ends the run in order: the summary, then the shutdown that stores pending events.
+    // Ctrl-C ends the run in order: the summary, then the shutdown that lets requests finish.
     config.StopRequested = &g_stopRequested;
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);

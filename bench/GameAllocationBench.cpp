@@ -67,7 +67,6 @@ void BM_GameAutoplayFrameAllocations(benchmark::State& state) {
     FrameClass warmUp, http, ended, level, quiet;
     std::vector<long> allocatingQuiet;  // frame numbers, reserved so that listing them is free
     allocatingQuiet.reserve(static_cast<std::size_t>(kFrames));
-    long long quietAllocationsListed = 0;
     std::uint64_t lastAllocations = 0;
     std::uint64_t lastRequests = 0;
     std::size_t lastInFlight = 0;
@@ -89,7 +88,6 @@ void BM_GameAutoplayFrameAllocations(benchmark::State& state) {
         c.Allocations += made;
         if (&c == &quiet && made > 0) {
             allocatingQuiet.push_back(frame);
-            quietAllocationsListed += made;
             if (report) {
                 std::printf("frame %ld: %lld allocations, the first was number %llu\n", frame, made,
                             static_cast<unsigned long long>(lastAllocations + 1));
@@ -124,14 +122,13 @@ void BM_GameAutoplayFrameAllocations(benchmark::State& state) {
         line, sizeof line,
         "real game, --autoplay --offline, %ld frames (%d levels won, %d lost): %lld allocations "
         "in %lld frames that start no HTTP request and load no level (aim 0; %zu such frames "
-        "allocate%s%s%s); %lld in %lld frames that start a request, %lld in %lld frames in which "
+        "allocate%s%s); %lld in %lld frames that start a request, %lld in %lld frames in which "
         "one ends, %lld in %lld frames that load a level, %lld in the first %lld frames",
         summary.Frames, summary.LevelsWon, summary.LevelsLost, quiet.Allocations, quiet.Frames,
-        allocatingQuiet.size(), listed.empty() ? "" : ": frames ", listed.c_str(),
-        listed.empty() ? "" : "", http.Allocations, http.Frames, ended.Allocations, ended.Frames,
-        level.Allocations, level.Frames, warmUp.Allocations, warmUp.Frames);
+        allocatingQuiet.size(), listed.empty() ? "" : ": frames ", listed.c_str(), http.Allocations,
+        http.Frames, ended.Allocations, ended.Frames, level.Allocations, level.Frames,
+        warmUp.Allocations, warmUp.Frames);
     bench::AddSummaryLine(line);
-    (void)quietAllocationsListed;
 }
 // One run of the whole game: the summary gets one line.
 BENCHMARK(BM_GameAutoplayFrameAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -123,7 +123,7 @@ public:
     /// The end of a run, once: game time stops, frames of `frameSeconds` keep running (so
     /// routines waiting on requests see their answers) until no request is in flight or `grace`
     /// real seconds have passed; then World::Quit (OnApplicationQuit, then the quit hooks: the
-    /// event sender stores the events still pending) and the preferences are saved.
+    /// event sender retries a storage write that failed) and the preferences are saved.
     ShutdownReport Shutdown(double grace = DefaultShutdownGrace, float frameSeconds = 1.0f / 60.0f);
     bool IsShutDown() const { return _shutDown; }
 

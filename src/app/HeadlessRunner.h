@@ -70,14 +70,15 @@ public:
     /// Reads the content, builds the services, stores the --start-level, and loads the game
     /// scene, whose start-up loads the first level. Throws engine::content::ContentError,
     /// engine::SettingsError or engine::DataFolderError (each naming the file or option; nothing is
-    /// written for a bad content or settings file), and GameStartError when no level loaded.
+    /// written for a bad content or settings file), std::runtime_error when the --start-level
+    /// cannot be saved, and GameStartError when no level loaded.
     explicit HeadlessRunner(HeadlessRunConfig config);
     ~HeadlessRunner();
     HeadlessRunner(const HeadlessRunner&) = delete;
     HeadlessRunner& operator=(const HeadlessRunner&) = delete;
 
     /// Runs the frames, writes the closing summary line, then shuts the services down (requests
-    /// finish, pending events are stored). Once.
+    /// under way get their few seconds; accepted events are on disk already). Once.
     HeadlessRunSummary Run();
 
     engine::DesktopServices& Services();

@@ -10,7 +10,6 @@ double RunReport::Seconds(double t) {
 
 template <typename Range>
 void RunReport::WriteLine(double t, long frame, std::string_view event, const Range& fields) {
-    ++_lines;
     if (_out == nullptr)
         return;
     _writer.BeginObject();

@@ -28,8 +28,6 @@ public:
     /// last digits say nothing.
     static double Seconds(double t);
 
-    /// Lines written so far.
-    long Lines() const { return _lines; }
     /// Whether lines go anywhere: callers skip building fields for a report that writes nothing.
     bool Enabled() const { return _out != nullptr; }
 
@@ -39,5 +37,4 @@ private:
 
     std::ostream* _out;
     engine::json::JsonWriter _writer;
-    long _lines = 0;
 };

@@ -3,6 +3,7 @@
 // input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -254,7 +255,11 @@ TEST(QuorvaneE2ETest, BadInputGetsOneShortLineNamingItExitCodeTwoAndWritesNothin
         for (const std::string& named : c.Named)
             EXPECT_NE(lines[0].find(named), std::string::npos) << named << " in " << lines[0];
         EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
-        EXPECT_LT(lines[0].size(), 300u) << what;
+        // Characters, not bytes: a line may hold a cut name in any script.
+        const auto characters = std::count_if(lines[0].begin(), lines[0].end(), [](char ch) {
+            return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(characters, 240) << what;
         EXPECT_NO_THROW((void)nlohmann::json(lines[0]).dump()) << what << ": not UTF-8";
         EXPECT_EQ(ReadFile(tmp / "report.jsonl"), before) << what << ": the report was touched";
         EXPECT_FALSE(std::filesystem::exists(tmp / "data")) << what << ": a refused start wrote";

@@ -190,7 +190,7 @@ void EventSender::Store(Event event) {
     _persistedEvents.push_back(std::move(event));
     _numbers.push_back(_nextNumber++);
     Save();
-    if (!_prod) {
+    if (!_prod && !_fileBehind) {
         // Names the event once it is on disk (a development aid; no content is shown).
         const Event& stored = _persistedEvents.back();
         LogOf(_platform).Log(
@@ -292,9 +292,11 @@ engine::Routine EventSender::PostBatch(std::uint64_t through, std::size_t count,
             ScheduleSendJob();
         co_return;
     }
-    // The events stay stored, in their place; the next send job carries them again.
-    _sendAfterAnswer = false;
+    // The events stay stored, in their place; the next send job carries them again, at once
+    // when events came while this batch was out.
     LogOf(_platform).Log(what + "not sent (" + error + "); kept for the next send");
+    if (std::exchange(_sendAfterAnswer, false))
+        ScheduleSendJob();
 }
 
 }  // namespace KOZ::Kit::EventKit

@@ -100,7 +100,11 @@ std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder) {
     std::filesystem::directory_iterator it(folder, ec);
     if (ec)
         return 0;
-    for (const auto& entry : it) {
+    // Stepped with an error code: a folder that cannot be listed further ends the sweep quietly.
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        const std::filesystem::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
         // The names WriteAtomically gives: ".NAME.tmp-<digits>".
         const auto mark = name.rfind(".tmp-");

@@ -22,8 +22,9 @@ struct RoutineTag;
 /// Identifies one started routine (slot and generation); none when empty, stale once it ended.
 using RoutineHandle = Handle<RoutineTag>;
 
-/// Life of a routine: Created (before its first step), Waiting, Running (inside a resume), Done
-/// (returned, failed, or unknown), Killed (stopped while it ran; its frame goes when it suspends).
+/// Life of a routine: Created (before its first step, which runs inside Start, so StateOf never
+/// reports it), Waiting, Running (inside a resume), Done (returned, failed, or unknown), Killed
+/// (stopped while it ran; its frame goes when it suspends).
 enum class RoutineState : std::uint8_t { Created, Waiting, Running, Done, Killed };
 
 class RoutineScheduler {
@@ -52,7 +53,7 @@ public:
 
     /// State of a routine; Done for one that finished and was removed, or is unknown.
     RoutineState StateOf(RoutineHandle handle) const;
-    /// True while the routine has not ended (Created, Waiting or Running).
+    /// True while the routine has not ended (Waiting or Running).
     bool IsAlive(RoutineHandle handle) const;
     /// Routines that have not ended.
     std::size_t AliveCount() const;

@@ -1,6 +1,7 @@
 // Reading authored content and settings files (JSON) with errors that name the file, the line
 // and column, and the field, so a bad file is reported in one clear line instead of half-loading.
-// Messages never quote what was read: a value may be a secret, megabytes long or not UTF-8.
+// Messages never quote a value that was read (it may be a secret, megabytes long or not UTF-8);
+// a member's name may appear, cut short and made valid UTF-8.
 #pragma once
 
 #include <cstddef>

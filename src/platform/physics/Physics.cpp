@@ -203,7 +203,10 @@ void Physics::Unregister(Rigidbody& body) {
     // Colliders must not point at it even before the next refresh.
     for (std::uint32_t slot = 0; slot < _records.size(); ++slot) {
         if (_records[slot].Body == &body) {
+            // Unpinned here: the refresh sees no change of body for it and would leave the
+            // volume among the moving ones for good.
             _records[slot].Body = nullptr;
+            _broadPhase.SetPinned(_records[slot].Proxy, false);
             MarkChanged(slot);
         }
     }

@@ -47,8 +47,8 @@ public:
 
     /// True while the tween is created, waiting or running.
     bool IsActive() const;
-    /// The tween's state; an ended tween keeps its final state until the next tween of its slot
-    /// ends, then reads as `Killed`.
+    /// The tween's state; an ended tween keeps its final state until a new tween takes its slot,
+    /// then reads as `Killed`.
     TweenState State() const;
 
     /// Curve applied to the tween's time; the default is `Ease::OutQuad`.

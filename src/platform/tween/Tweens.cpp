@@ -340,9 +340,11 @@ TweenState Tweens::StateOf(TweenHandle handle) const {
     if (handle.IsNone() || handle.Index >= _slots.size())
         return TweenState::Killed;
     const Slot& s = _slots[handle.Index];
-    if (_handles.IsLive(handle))
+    // A live handle whose entry is already swept (a callback's capture destroyed while the sweep
+    // releases the slot) reads its final state like a released one.
+    if (_handles.IsLive(handle) && s.Dense != kNone)
         return _hot[s.Dense].State;
-    // Ended and removed: its final state until the slot's next tween ends in turn.
+    // Ended and removed: its final state until a new tween takes the slot.
     return s.Generation == handle.Generation ? s.Last : TweenState::Killed;
 }
 
