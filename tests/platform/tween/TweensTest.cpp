@@ -559,3 +559,26 @@ TEST_F(TweensTest, UpdateFromInsideACallbackIsRefused) {
 }
 
 }  // namespace
+
+// A callback's capture is destroyed while the sweep releases the tween's slot; whatever its
+// destructor asks of the tween must be answered from the final state, not from a swept entry.
+TEST_F(TweensTest, ATweenAskedFromItsCallbacksDestructionReadsItsFinalState) {
+    struct AsksOnDestruction {
+        AsksOnDestruction(const Tween& asked, std::vector<TweenState>& seen)
+            : Asked(asked), Seen(seen) {}
+        ~AsksOnDestruction() {
+            Seen.push_back(Asked.State());
+            Seen.push_back(Asked.IsActive() ? TweenState::Running : TweenState::Done);
+        }
+        const Tween& Asked;
+        std::vector<TweenState>& Seen;
+    };
+    std::vector<TweenState> seen;
+    Tween t;
+    auto capture = std::make_shared<AsksOnDestruction>(t, seen);
+    t = tweens.To(owner, value, 1.0f, 0.1f).OnComplete([capture] {});
+    capture.reset();
+    tweens.Update(0.2f);
+    EXPECT_EQ(seen, (std::vector<TweenState>{TweenState::Done, TweenState::Done}));
+    EXPECT_EQ(t.State(), TweenState::Done);
+}
