@@ -12,6 +12,7 @@
 #include "level/LevelManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StaticState.h"
@@ -137,7 +138,14 @@ void GameManager::FinishLevel() {
 
 void GameManager::OnEndScreenClosed() {
     KOZ::Kit::BaseKit::Utils::Precondition::CheckNotNull(_dataManager.get());
-    _dataManager->SaveData();
+    // A save that fails is logged and the game goes on (the store reports it for the run's
+    // summary); whoever closed the end screen still loads the next level.
+    try {
+        _dataManager->SaveData();
+    } catch (const std::exception& e) {
+        if (GetPlatform().Log != nullptr)
+            GetPlatform().Log->LogError(std::string("The game could not be saved: ") + e.what());
+    }
 }
 
 void GameManager::SetTweakableData(std::shared_ptr<const ::TweakableData> tweakableData) {

@@ -134,15 +134,13 @@ void DataManagerImpl::Load() {
     if (!skipped.empty()) {
         // The next save would drop these members, so the original is kept aside untouched and
         // the values the store holds are written back at once.
-        const auto aside = engine::files::MoveAside(path);
-        _originalKeptAside = true;
-        engine::files::WriteAtomically(path, Serialize());
+        const std::string aside = KeepOriginalAside();
         std::string keys;
         for (const auto& k : skipped)
             keys += (keys.empty() ? "" : ", ") + k;
-        WarningLog().LogWarning("The save file " + path.string() +
-                                " holds values the store cannot keep (" + keys +
-                                "); kept the other values and moved the file to " + aside.string());
+        WarningLog().LogWarning(
+            "The save file " + path.string() + " holds values the store cannot keep (" + keys +
+            "); kept the other values" + (aside.empty() ? "" : " and moved the file to " + aside));
     }
     Logger::Log("File loaded at " + Path(), LogLevel::Verbose, LogSettings);
 }
@@ -201,19 +199,42 @@ void DataManagerImpl::DiscardDamagedValue(const std::string& key, const std::str
     if (_index.find(key) == _index.end())
         return;
     Erase(key);
-    const std::filesystem::path path = Path();
-    std::string aside;
-    if (!_originalKeptAside && std::filesystem::exists(path)) {
-        aside = engine::files::MoveAside(path).string();
-        _originalKeptAside = true;
-    }
     // The values that are still good go back into the file at once, as after a load that
     // skipped members; the original stays untouched beside it.
-    if (_originalKeptAside)
-        engine::files::WriteAtomically(path, Serialize());
-    WarningLog().LogWarning("The save file " + path.string() + " holds a damaged value under " +
-                            key + " (" + problem + "); it reads as missing" +
+    const std::string aside = KeepOriginalAside();
+    WarningLog().LogWarning("The save file " + Path() + " holds a damaged value under " + key +
+                            " (" + problem + "); it reads as missing" +
                             (aside.empty() ? "" : " and the file was moved to " + aside));
+}
+
+std::string DataManagerImpl::KeepOriginalAside() {
+    const std::filesystem::path path = Path();
+    std::string aside;
+    try {
+        std::error_code ec;
+        if (!_originalKeptAside && std::filesystem::exists(path, ec)) {
+            aside = engine::files::MoveAside(path).string();
+            _originalKeptAside = true;
+        }
+    } catch (const std::exception& e) {
+        // Left where it is, and never replaced by this store.
+        _unreadable = true;
+        const DataFileFailure failure{path.string(), std::string("not kept aside: ") + e.what()};
+        WarningLog().LogError("The save file " + failure.Path + " " + failure.What +
+                              "; it will not be replaced");
+        OnAnyFailure().Invoke(failure);
+        return "";
+    }
+    if (_originalKeptAside) {
+        try {
+            engine::files::WriteAtomically(path, Serialize());
+        } catch (const std::exception& e) {
+            const DataFileFailure failure{path.string(), std::string("not saved: ") + e.what()};
+            WarningLog().LogError("The save file " + failure.Path + " " + failure.What);
+            OnAnyFailure().Invoke(failure);
+        }
+    }
+    return aside;
 }
 
 std::string DataManagerImpl::Serialize() const {

@@ -70,6 +70,11 @@ public:
 
 private:
     void Load();
+    /// Moves the file as loaded aside (once) and writes the values the store holds back in its
+    /// place, so no later save overwrites what the store could not take. Never throws: a file
+    /// that cannot be moved aside is left alone and never replaced; a write-back that fails is
+    /// reported and the next save tries again. The aside path, or "" when none was made now.
+    std::string KeepOriginalAside();
     engine::ILog& WarningLog() const;
     const DataValue* Find(const std::string& key) const;
     void Erase(const std::string& key);

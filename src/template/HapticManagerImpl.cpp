@@ -37,13 +37,23 @@ HapticManagerImpl::HapticManagerImpl(engine::Platform& platform, const engine::T
 void HapticManagerImpl::EnableHaptic() {
     _isHapticOn = true;
     _hapticDataManager->SetData(HapticsOnKey, true);
-    _hapticDataManager->SaveData();
+    SaveSwitch();
 }
 
 void HapticManagerImpl::DisableHaptic() {
     _isHapticOn = false;
     _hapticDataManager->SetData(HapticsOnKey, false);
-    _hapticDataManager->SaveData();
+    SaveSwitch();
+}
+
+void HapticManagerImpl::SaveSwitch() {
+    // A switch that cannot be saved still holds for this run; the store has reported the failure.
+    try {
+        _hapticDataManager->SaveData();
+    } catch (const std::exception& e) {
+        if (_platform.Log != nullptr)
+            _platform.Log->LogWarning(std::string("The haptics switch was not saved: ") + e.what());
+    }
 }
 
 float HapticManagerImpl::Now() const {

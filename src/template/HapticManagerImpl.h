@@ -37,6 +37,7 @@ public:
     void ContinuousHaptic(float intensity, float sharpness, float duration) override;
 
 private:
+    void SaveSwitch();
     bool ShouldVibrate() const;
     float Now() const;
     // Never called: its only job on a phone build is to make the packager declare the vibrator.

@@ -1,5 +1,6 @@
 #include "template/ProtoTimeManagerImpl.h"
 
+#include "kits/basekit/logging/Logger.h"
 #include "kits/basekit/utils/Precondition.h"
 #include "platform/core/Application.h"
 #include "platform/core/Component.h"
@@ -69,7 +70,13 @@ float ProtoTimeManagerImpl::ReadSaved(const char* key) {
 void ProtoTimeManagerImpl::Save() {
     _eventKitDataManager->SetData(TotalAppTimeKey, _totalAppTime);
     _eventKitDataManager->SetData(TotalPlayedTimeKey, _totalPlayedTime);
-    _eventKitDataManager->SaveData();
+    // Totals that cannot be saved must not stop the level events that follow a save; the store
+    // has reported the failure.
+    try {
+        _eventKitDataManager->SaveData();
+    } catch (const std::exception& e) {
+        Logger::PlatformLog().LogWarning(std::string("Play-time totals not saved: ") + e.what());
+    }
 }
 
 void ProtoTimeManagerImpl::StartTrackingAppTime() {

@@ -268,25 +268,38 @@ TEST(QuorvaneE2ETest, BadInputGetsOneShortLineNamingItExitCodeTwoAndWritesNothin
 
 // A data file with a folder in its place: the game starts and plays without it, the summary
 // names it, and the exit code says that something was lost.
+// Any of the three stores (the game's level, the haptics switch, the play-time totals) may be
+// unreadable: the game still starts and plays, the file is left as it was, and the run ends with
+// exit code 1 naming it.
 TEST(QuorvaneE2ETest, ADataFileThatCannotBeReadEndsTheRunWithExitCodeOne) {
-    testsupport::TempDir tmp;
-    std::filesystem::create_directories(tmp / "data" / "quorvane_game_data.data" / "mine");
-    const Outcome run = RunQuorvane(
-        {"--headless", "--autoplay", "--offline", "--quiet", "--seconds", "40", "--data-dir",
-         (tmp / "data").string(), "--report", (tmp / "report.jsonl").string()},
-        tmp.Path());
-    EXPECT_EQ(run.ExitCode, 1) << run.Err;
-    EXPECT_NE(run.Out.find("Levels won: 1"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("failed to be read or written: "), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("quorvane_game_data.data: not read"), std::string::npos) << run.Out;
-    const auto report = Report(tmp / "report.jsonl");
-    ASSERT_FALSE(report.empty());
-    const auto& summary = report.back();
-    EXPECT_EQ(summary["event"], "summary");
-    EXPECT_GE(summary["file_failures"], 2) << "the start and the save after the win";
-    EXPECT_EQ(summary["first_file_failure"],
-              "quorvane_game_data.data: not read: a folder stands in its place");
-    EXPECT_TRUE(std::filesystem::is_directory(tmp / "data" / "quorvane_game_data.data" / "mine"));
+    struct Case {
+        const char* File;
+        int MinFailures;  ///< the start, plus each save that would replace it
+    };
+    for (const Case c : {Case{"quorvane_game_data.data", 2}, Case{"haptics_data.data", 1},
+                         Case{"protoTimeManager_data.data", 1}}) {
+        SCOPED_TRACE(c.File);
+        testsupport::TempDir tmp;
+        std::filesystem::create_directories(tmp / "data" / c.File / "mine");
+        const Outcome run = RunQuorvane(
+            {"--headless", "--autoplay", "--offline", "--quiet", "--seconds", "40", "--data-dir",
+             (tmp / "data").string(), "--report", (tmp / "report.jsonl").string()},
+            tmp.Path());
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_EQ(run.Err.find("Exception in"), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Out.find("Levels won: 0"), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find("Levels won: "), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find("failed to be read or written: "), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find(std::string(c.File) + ": not read"), std::string::npos) << run.Out;
+        const auto report = Report(tmp / "report.jsonl");
+        ASSERT_FALSE(report.empty());
+        const auto& summary = report.back();
+        EXPECT_EQ(summary["event"], "summary");
+        EXPECT_GE(summary["file_failures"], c.MinFailures);
+        EXPECT_EQ(summary["first_file_failure"],
+                  std::string(c.File) + ": not read: a folder stands in its place");
+        EXPECT_TRUE(std::filesystem::is_directory(tmp / "data" / c.File / "mine"));
+    }
 }
 
 TEST(QuorvaneE2ETest, StartLevelStartsTheRunThere) {

@@ -32,7 +32,7 @@ const std::string kNoState;
 
 }  // namespace
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
+Animator::Animator(std::shared_ptr<const AnimatorController> controller) : Animator() {
     SetController(std::move(controller));
 }
 
