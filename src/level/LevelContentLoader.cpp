@@ -1,5 +1,7 @@
 #include "level/LevelContentLoader.h"
 
+#include "platform/render/PrimitiveMeshes.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -357,7 +359,7 @@ private:
             const std::string meshName = Text(node, "mesh", std::string("Cube"));
             engine::MeshPtr mesh = _loader.BuiltInMesh(meshName);
             if (mesh == nullptr)
-                node["mesh"].Fail("unknown mesh (Cube, Plane, Sphere, Cylinder or Capsule)");
+                node["mesh"].Fail("unknown mesh (" + engine::PrimitiveMeshes::NameList() + ")");
             return MeshRendererDesc{std::move(material), std::move(mesh)};
         }
         if (type == "LevelGround") {

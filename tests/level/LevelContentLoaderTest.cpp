@@ -23,6 +23,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/Renderer.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -156,6 +158,39 @@ constexpr const char* kChunkFile = R"({
     ]
   }]
 })";
+
+// Every built-in mesh can be named by content, and a name the engine does not know is refused.
+TEST(LevelChunkDescription, EveryBuiltInMeshCanBeNamedAndOthersAreRefused) {
+    const std::string file = kChunkFile;
+    const std::string ground = R"("mesh": "Plane")";
+    const auto at = file.find(ground);
+    ASSERT_NE(at, std::string::npos);
+    testsupport::TempDir dir;
+    for (const std::string& name : engine::PrimitiveMeshes::Names()) {
+        SCOPED_TRACE(name);
+        Write(dir / "chunk.json",
+              std::string(file).replace(at, ground.size(), R"("mesh": ")" + name + "\""));
+        LevelContentLoader loader;
+        const auto chunks = loader.LoadChunkFile(dir / "chunk.json");
+        engine::testing::World world;
+        engine::GameObject& copy = world.GetScene().Instantiate(chunks.front()->Prefab());
+        const auto* filter =
+            copy.GetTransform().Find("Ground")->GetGameObject().GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr);
+        ASSERT_NE(filter->GetMesh(), nullptr);
+        EXPECT_EQ(filter->GetMesh()->Name(), name);
+    }
+    Write(dir / "chunk.json", std::string(file).replace(at, ground.size(), R"("mesh": "Torus")"));
+    LevelContentLoader loader;
+    try {
+        loader.LoadChunkFile(dir / "chunk.json");
+        ADD_FAILURE() << "an unknown mesh was accepted";
+    } catch (const engine::content::ContentError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(
+                                  "unknown mesh (Cube, Plane, Sphere, Cylinder or Capsule)"));
+        EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("Torus")));
+    }
+}
 
 TEST(LevelChunkDescription, BuildsTheDescribedTreeAndKnowsWhereItsEndTileStands) {
     testsupport::TempDir dir;

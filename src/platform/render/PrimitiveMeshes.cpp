@@ -141,24 +141,52 @@ MeshPtr PrimitiveMeshes::MakeCapsule(int segments, int rings) {
     return Revolve("Capsule", profile, segments);
 }
 
+namespace {
+
+// The one list of built-in meshes by name, each with its default shape.
+struct NamedPrimitive {
+    const char* Name;
+    MeshPtr (*Make)();
+};
+constexpr NamedPrimitive kPrimitives[] = {
+    {"Cube", [] { return PrimitiveMeshes::MakeBox(); }},
+    {"Plane", [] { return PrimitiveMeshes::MakePlane(); }},
+    {"Sphere", [] { return PrimitiveMeshes::MakeSphere(); }},
+    {"Cylinder", [] { return PrimitiveMeshes::MakeCylinder(); }},
+    {"Capsule", [] { return PrimitiveMeshes::MakeCapsule(); }},
+};
+
+}  // namespace
+
 const std::vector<std::string>& PrimitiveMeshes::Names() {
-    static const std::vector<std::string> names = {"Cube", "Plane", "Sphere", "Cylinder",
-                                                   "Capsule"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const NamedPrimitive& p : kPrimitives)
+            list.emplace_back(p.Name);
+        return list;
+    }();
     return names;
+}
+
+std::string PrimitiveMeshes::NameList() {
+    std::string text;
+    const auto& names = Names();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
 }
 
 MeshPtr PrimitiveMeshes::Get(const std::string& name) {
     if (const auto it = _made.find(name); it != _made.end())
         return it->second;
-    MeshPtr mesh = name == "Cube"       ? MakeBox()
-                   : name == "Plane"    ? MakePlane()
-                   : name == "Sphere"   ? MakeSphere()
-                   : name == "Cylinder" ? MakeCylinder()
-                   : name == "Capsule"  ? MakeCapsule()
-                                        : nullptr;
-    if (mesh != nullptr)
-        _made.emplace(name, mesh);
-    return mesh;
+    for (const NamedPrimitive& p : kPrimitives) {
+        if (name == p.Name) {
+            MeshPtr mesh = p.Make();
+            _made.emplace(name, mesh);
+            return mesh;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace engine

@@ -26,6 +26,8 @@ public:
 
     /// The names Get knows: "Cube", "Plane", "Sphere", "Cylinder", "Capsule".
     static const std::vector<std::string>& Names();
+    /// The names for a message: "Cube, Plane, Sphere, Cylinder or Capsule".
+    static std::string NameList();
     /// The mesh of that name, made once and shared by every caller of this set; nullptr for
     /// any other name.
     MeshPtr Get(const std::string& name);
