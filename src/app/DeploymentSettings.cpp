@@ -31,15 +31,12 @@ public:
         _root[std::string(field)].Fail(std::string(why));
     }
 
-    std::string Text(std::string_view field, const Json& value) const {
-        if (!value.is_string())
-            Fail(field, "must be a string");
-        return value.get<std::string>();
-    }
+    // The shared checks read the member at its place in the file.
+    std::string Text(std::string_view field) const { return _root[std::string(field)].AsString(); }
 
     // Keys and ids travel in request headers: printable ASCII without spaces.
-    std::string Token(std::string_view field, const Json& value) const {
-        std::string text = Text(field, value);
+    std::string Token(std::string_view field) const {
+        std::string text = Text(field);
         if (text.empty())
             Fail(field, "must not be empty");
         for (unsigned char c : text) {
@@ -49,16 +46,16 @@ public:
         return text;
     }
 
-    std::string Endpoint(std::string_view field, const Json& value) const {
-        std::string url = Text(field, value);
+    std::string Endpoint(std::string_view field) const {
+        std::string url = Text(field);
         if (!IsAllowedHttpAddress(url, nullptr)) {
             Fail(field, "address not allowed: use https:// (plain http:// only to loopback hosts)");
         }
         return url;
     }
 
-    std::string Word(std::string_view field, const Json& value) const {
-        std::string text = Text(field, value);
+    std::string Word(std::string_view field) const {
+        std::string text = Text(field);
         if (text.empty())
             Fail(field, "must not be empty");
         for (char c : text) {
@@ -69,9 +66,8 @@ public:
         return text;
     }
 
-    std::string OneOf(std::string_view field, const Json& value,
-                      std::initializer_list<std::string_view> words) const {
-        std::string text = Text(field, value);
+    std::string OneOf(std::string_view field, std::initializer_list<std::string_view> words) const {
+        std::string text = Text(field);
         for (auto word : words) {
             if (text == word)
                 return text;
@@ -82,8 +78,8 @@ public:
         Fail(field, "must be one of " + list);
     }
 
-    std::string Country(std::string_view field, const Json& value) const {
-        std::string text = Text(field, value);
+    std::string Country(std::string_view field) const {
+        std::string text = Text(field);
         const bool letters = text.size() == 2 &&
                              std::isalpha(static_cast<unsigned char>(text[0])) &&
                              std::isalpha(static_cast<unsigned char>(text[1]));
@@ -92,8 +88,8 @@ public:
         return text;
     }
 
-    std::string Plain(std::string_view field, const Json& value) const {
-        std::string text = Text(field, value);
+    std::string Plain(std::string_view field) const {
+        std::string text = Text(field);
         for (unsigned char c : text) {
             if (c < 0x20 || c == 0x7F)
                 Fail(field, "must not hold control characters");
@@ -101,73 +97,54 @@ public:
         return text;
     }
 
-    bool Bool(std::string_view field, const Json& value) const {
-        if (!value.is_boolean())
-            Fail(field, "must be true or false");
-        return value.get<bool>();
+    bool Bool(std::string_view field) const {
+        return content::Bool(_root, std::string(field), std::nullopt);
     }
 
-    int PositiveInt(std::string_view field, const Json& value) const {
-        if (!value.is_number_integer())
-            Fail(field, "must be a whole number");
-        const bool inRange =
-            value.is_number_unsigned()
-                ? value.get<std::uint64_t>() >= 1 &&
-                      value.get<std::uint64_t>() <=
-                          static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                : value.get<std::int64_t>() >= 1 &&
-                      value.get<std::int64_t>() <= std::numeric_limits<int>::max();
-        if (!inRange)
-            Fail(field, "must be a whole number from 1 to 2147483647");
-        return static_cast<int>(value.get<std::int64_t>());
+    int PositiveInt(std::string_view field) const {
+        return content::Integer(_root, std::string(field), std::nullopt, 1,
+                                std::numeric_limits<int>::max());
     }
 
     void Read(const Json& root) {
-        using Apply = std::function<void(const Json&)>;
+        using Apply = std::function<void()>;
         auto& p = _out.Profile;
         const std::map<std::string, Apply, std::less<>> fields = {
-            {"attributionDevKey",
-             [&](const Json& v) { _out.AttributionDevKey = Token("attributionDevKey", v); }},
-            {"xAppId", [&](const Json& v) { _out.XAppId = Token("xAppId", v); }},
-            {"appKeyAndroid",
-             [&](const Json& v) { _out.AppKeyAndroid = Token("appKeyAndroid", v); }},
-            {"appKeyAndroidCn", [&](const Json& v) { _androidCn = Token("appKeyAndroidCn", v); }},
-            {"appKeyIos", [&](const Json& v) { _out.AppKeyIos = Token("appKeyIos", v); }},
-            {"appKeyIosCn", [&](const Json& v) { _iosCn = Token("appKeyIosCn", v); }},
-            {"eventsUrlProd",
-             [&](const Json& v) { _out.EventsUrlProd = Endpoint("eventsUrlProd", v); }},
-            {"eventsUrlProdCn", [&](const Json& v) { _prodCn = Endpoint("eventsUrlProdCn", v); }},
-            {"eventsUrlDev",
-             [&](const Json& v) { _out.EventsUrlDev = Endpoint("eventsUrlDev", v); }},
-            {"eventsUrlDevCn", [&](const Json& v) { _devCn = Endpoint("eventsUrlDevCn", v); }},
-            {"sessionUrlProd",
-             [&](const Json& v) { _out.SessionUrlProd = Endpoint("sessionUrlProd", v); }},
-            {"sessionUrlDev",
-             [&](const Json& v) { _out.SessionUrlDev = Endpoint("sessionUrlDev", v); }},
-            {"sdkClientWord",
-             [&](const Json& v) { _out.SdkClientWord = Word("sdkClientWord", v); }},
+            {"attributionDevKey", [&] { _out.AttributionDevKey = Token("attributionDevKey"); }},
+            {"xAppId", [&] { _out.XAppId = Token("xAppId"); }},
+            {"appKeyAndroid", [&] { _out.AppKeyAndroid = Token("appKeyAndroid"); }},
+            {"appKeyAndroidCn", [&] { _androidCn = Token("appKeyAndroidCn"); }},
+            {"appKeyIos", [&] { _out.AppKeyIos = Token("appKeyIos"); }},
+            {"appKeyIosCn", [&] { _iosCn = Token("appKeyIosCn"); }},
+            {"eventsUrlProd", [&] { _out.EventsUrlProd = Endpoint("eventsUrlProd"); }},
+            {"eventsUrlProdCn", [&] { _prodCn = Endpoint("eventsUrlProdCn"); }},
+            {"eventsUrlDev", [&] { _out.EventsUrlDev = Endpoint("eventsUrlDev"); }},
+            {"eventsUrlDevCn", [&] { _devCn = Endpoint("eventsUrlDevCn"); }},
+            {"sessionUrlProd", [&] { _out.SessionUrlProd = Endpoint("sessionUrlProd"); }},
+            {"sessionUrlDev", [&] { _out.SessionUrlDev = Endpoint("sessionUrlDev"); }},
+            {"sdkClientWord", [&] { _out.SdkClientWord = Word("sdkClientWord"); }},
             {"runtime",
-             [&](const Json& v) {
-                 p.Runtime = OneOf("runtime", v, {"editor", "android", "ios", "other"});
+             [&] {
+                 p.Runtime = OneOf("runtime", {"editor", "android", "ios", "other"});
              }},
             {"target",
-             [&](const Json& v) {
-                 p.Target = OneOf("target", v, {"android", "ios", "other"});
+             [&] {
+                 p.Target = OneOf("target", {"android", "ios", "other"});
              }},
-            {"deviceModel", [&](const Json& v) { p.DeviceModel = Plain("deviceModel", v); }},
-            {"country", [&](const Json& v) { p.Country = Country("country", v); }},
-            {"appIdentifier", [&](const Json& v) { p.AppIdentifier = Token("appIdentifier", v); }},
-            {"appVersion", [&](const Json& v) { p.AppVersion = Token("appVersion", v); }},
-            {"developmentBuild",
-             [&](const Json& v) { p.DevelopmentBuild = Bool("developmentBuild", v); }},
-            {"sdkInt", [&](const Json& v) { p.SdkInt = PositiveInt("sdkInt", v); }},
-            {"offline", [&](const Json& v) { _out.Offline = Bool("offline", v); }},
+            {"deviceModel", [&] { p.DeviceModel = Plain("deviceModel"); }},
+            {"country", [&] { p.Country = Country("country"); }},
+            {"appIdentifier", [&] { p.AppIdentifier = Token("appIdentifier"); }},
+            {"appVersion", [&] { p.AppVersion = Token("appVersion"); }},
+            {"developmentBuild", [&] { p.DevelopmentBuild = Bool("developmentBuild"); }},
+            {"sdkInt", [&] { p.SdkInt = PositiveInt("sdkInt"); }},
+            {"offline", [&] { _out.Offline = Bool("offline"); }},
         };
-        for (const auto& [name, value] : root.items()) {
+        for (const auto& member : root.items()) {
+            const std::string& name = member.key();
             const auto field = fields.find(name);
             if (field == fields.end())
                 Fail(name, "unknown field");
-            field->second(value);
+            field->second();
         }
         // China variants follow the worldwide values unless the file sets them.
         _out.AppKeyAndroidCn = _androidCn.value_or(_out.AppKeyAndroid);
