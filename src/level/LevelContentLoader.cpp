@@ -267,11 +267,7 @@ public:
         std::vector<std::string_view> keys = {"name",     "tag",   "active",     "position",
                                               "rotation", "scale", "components", "children"};
         keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
-        node.RequireObject();
-        for (const auto& [key, value] : node.Value().items()) {
-            if (std::find(keys.begin(), keys.end(), key) == keys.end())
-                node[key].Fail("unknown field");
-        }
+        AllowOnly(node, keys);
 
         ObjectDesc object;
         object.Name = Name(node, "name");

@@ -33,7 +33,8 @@ struct GameCoordinatorConstants {
 
     /// The values named like the settings file's fields ("appKeyAndroid", "eventsUrlProdCn",
     /// ...). One left out takes its built-in development value, and a China variant left out
-    /// follows its worldwide value; nullptr gives the development values throughout.
+    /// follows its worldwide value (the desktop settings reader fills the China names itself by
+    /// the same rule); nullptr gives the development values throughout.
     static GameCoordinatorConstants From(const engine::SettingValues* settings);
 };
 

@@ -9,6 +9,8 @@
 //   host.StartRoutine(Blink(light));
 //
 // Every wait lasts at least until the next frame, so a loop of waits can never spin in one frame.
+// An awaitable of a routine's own must leave the resuming to the scheduler (it is resumed at the
+// next walk): a coroutine handle resumed from elsewhere bypasses the waits' bookkeeping.
 #pragma once
 
 #include <coroutine>

@@ -439,12 +439,16 @@ std::string ShowNumber(float value) {
     return out.str();
 }
 
-void AllowOnly(const Node& object, std::initializer_list<std::string_view> keys) {
+void AllowOnly(const Node& object, std::span<const std::string_view> keys) {
     object.RequireObject();
     for (auto it = object.Value().begin(); it != object.Value().end(); ++it) {
         if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
             object[it.key()].Fail("unknown field");
     }
+}
+
+void AllowOnly(const Node& object, std::initializer_list<std::string_view> keys) {
+    AllowOnly(object, std::span<const std::string_view>(keys.begin(), keys.size()));
 }
 
 std::string String(const Node& object, const std::string& key,

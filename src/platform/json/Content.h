@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -113,6 +114,7 @@ private:
 
 /// Fails on members other than the allowed ones ("unknown field").
 void AllowOnly(const Node& object, std::initializer_list<std::string_view> keys);
+void AllowOnly(const Node& object, std::span<const std::string_view> keys);
 /// A string member (required when there is no fallback).
 std::string String(const Node& object, const std::string& key,
                    std::optional<std::string> fallback = std::nullopt);
