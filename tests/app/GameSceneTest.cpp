@@ -333,11 +333,14 @@ TEST_F(GameSceneTest, AStopRequestEndsTheRunInOrderAndKeepsPendingEvents) {
 TEST_F(GameSceneTest, AStartUpThatNeverLoadsALevelIsAnError) {
     std::ofstream(tmp / "settings.json", std::ios::trunc) << R"({"runtime": "ios"})";
     HeadlessRunConfig config = Config(Run({"--seconds", "1"}));
+    const std::size_t listenersBefore =
+        KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Count();
     EXPECT_THROW(HeadlessRunner{std::move(config)}, GameStartError);
     EXPECT_TRUE(log.Contains("Impossible runTime type", engine::LogType::Error));
 
     // The runner that never started listens to no store any more (the sanitizer build would
-    // see it reached through a freed runner).
+    // also see it reached through a freed runner).
+    EXPECT_EQ(KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Count(), listenersBefore);
     std::filesystem::create_directories(tmp / "later" / "other.data");
     engine::CapturingLog storeLog;
     KOZ::PrototypeTemplate::DataManagerImpl unreadable("other", tmp / "later", &storeLog);
