@@ -319,21 +319,27 @@ bool LoopbackServer::WaitForRequests(std::size_t count, std::chrono::millisecond
 }
 
 ClosedPort::ClosedPort() {
-    _socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (_socket < 0)
-        throw std::runtime_error("closed port: no socket");
+    // Bound but never listening: the port stays ours and every connection is refused.
+    _socket = BindLoopbackSocket("closed port", false, _port);
+}
+
+int BindLoopbackSocket(const char* what, bool listen, int& port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        throw std::runtime_error(std::string(what) + ": no socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof(address);
-    // Bound but never listening: the port stays ours and every connection is refused.
-    if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(_socket);
-        throw std::runtime_error("closed port: bind failed");
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        (listen && ::listen(socket, 16) != 0) ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(socket);
+        throw std::runtime_error(std::string(what) + ": bind failed");
     }
-    _port = ntohs(address.sin_port);
+    port = ntohs(address.sin_port);
+    return socket;
 }
 
 ClosedPort::~ClosedPort() {

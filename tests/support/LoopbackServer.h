@@ -99,6 +99,10 @@ private:
 
 /// A loopback port where nothing listens, reserved for as long as the object lives: connecting
 /// to it is refused at once.
+/// A TCP socket bound to a free port of 127.0.0.1, listening when `listen` is set; `what` names
+/// the caller in the error. Returns the socket and sets `port`.
+int BindLoopbackSocket(const char* what, bool listen, int& port);
+
 class ClosedPort {
 public:
     ClosedPort();

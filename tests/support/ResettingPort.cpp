@@ -1,5 +1,7 @@
 #include "support/ResettingPort.h"
 
+#include "support/LoopbackServer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,20 +13,7 @@
 namespace testsupport {
 
 ResettingPort::ResettingPort() {
-    _socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (_socket < 0)
-        throw std::runtime_error("resetting port: no socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(_socket, 16) != 0 ||
-        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(_socket);
-        throw std::runtime_error("resetting port: bind failed");
-    }
-    _port = ntohs(address.sin_port);
+    _socket = BindLoopbackSocket("resetting port", true, _port);
     _thread = std::thread([this] { Serve(); });
 }
 
