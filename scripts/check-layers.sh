@@ -29,7 +29,7 @@ LAYERS = {
     "app": ["game", "template", "kits/eventkit", "kits/basekit", "platform"],
 }
 # Folders of src/ that belong to a layer under another name.
-ALIASES = {"player": "game", "level": "game", "ui": "game"}
+ALIASES = {"player": "game", "enemies": "game", "level": "game", "ui": "game"}
 # "platform" in a list above stands for every engine folder.
 ENGINE = [name for name in LAYERS if name.startswith("platform/")]
 

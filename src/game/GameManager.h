@@ -18,6 +18,7 @@ class IDataManager;
 class IHapticManager;
 }  // namespace KOZ::PrototypeTemplate
 
+class BulletPoolManager;
 class EventsManager;
 class FlowManager;
 class GameLevelFlow;
@@ -74,6 +75,7 @@ public:
     static KOZ::PrototypeTemplate::IDataManager* DataManager();
     static ::PlayerController& PlayerController();
     static ::UIManager& UIManager();
+    static ::BulletPoolManager& BulletPoolManager();
     static ::EventsManager& EventsManager();
     static ::LevelManager& LevelManger();
     /// A level is being played (false without a root).
@@ -89,6 +91,7 @@ public:
     /// Looked up in the scene when unset.
     void SetUIManager(::UIManager& uiManager);
     void SetEventsManager(::EventsManager& eventsManager);
+    void SetBulletPoolManager(::BulletPoolManager& bulletPoolManager);
     /// Looked up in the scene when unset.
     void SetLevelManager(::LevelManager& levelManager);
 
@@ -103,6 +106,7 @@ private:
     engine::Ref<::PlayerController> _playerController;
     engine::Ref<::UIManager> _uiManager;
     engine::Ref<::EventsManager> _eventsManager;
+    engine::Ref<::BulletPoolManager> _bulletPool;
     engine::Ref<::LevelManager> _levelManager;
     bool _isGamePlaying = false;
     bool _firstInputDone = false;

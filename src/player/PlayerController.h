@@ -7,6 +7,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "enemies/CombatEvents.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -19,7 +20,10 @@ class Animator;
 class Collider;
 class Feedbacks;
 class Rigidbody;
+class Transform;
 }  // namespace engine
+
+class PlayerShootingBehavior;
 
 /// The character's lane state.
 enum class PositionState { Left = 0, Right = 1, TransitioningToLeft = 2, TransitioningToRight = 3 };
@@ -74,6 +78,14 @@ public:
     /// The character dies: the "Die" animation (after `animDelay` seconds when positive),
     /// OnPlayerKilled, everything stopped, the flow's Lose. Not guarded: a second call repeats.
     void Die(float animDelay);
+    /// Die(animDelay) with the cause noted first (reports read it through CombatEvents).
+    void DieFrom(HarmSource cause, float animDelay);
+    /// A shield bearer's punch: the body is released to physics, pushed by `force` as one impulse,
+    /// and the character dies.
+    void GetHurtByShield(const glm::vec3& force);
+    /// Trigger contacts while a level is played: enemy bullets, enemy kill ranges (the melee
+    /// dash), heal pickups and the rifle pickup.
+    void OnTriggerEnter(engine::Collider& other) override;
     /// From the flow: everything stops, the character walks to `endLevelPos` + (0, 0, 5), turns
     /// around and celebrates, then the flow's Win.
     void ReachedEndLevel(const glm::vec3& endLevelPos);
@@ -88,6 +100,9 @@ public:
     bool IsWallRight() const { return _isWallRight; }
     bool IsAttacking() const { return _isAttacking; }
     Equipment StartingEquipment() const { return _startingEquipment; }
+    PlayerShootingBehavior* ShootingBehavior() const { return _playerShootingBehavior.Get(); }
+    /// What the last harm came from (the cause of the last death).
+    HarmSource LastHarm() const { return _harmSource; }
 
     // --- authored references ---
     void SetFeedbacks(const FeedbackSet& feedbacks);
@@ -95,6 +110,9 @@ public:
     void SetRigidbody(engine::Rigidbody* rigidbody);
     void SetPlayerEquipment(PlayerEquipment* equipment) { _playerEquipment = equipment; }
     void SetStartingEquipment(Equipment equipment) { _startingEquipment = equipment; }
+    void SetShootingBehavior(PlayerShootingBehavior* shooting) {
+        _playerShootingBehavior = shooting;
+    }
 
 private:
     /// A wall ray's result, kept without a pointer that could outlive the hit object.
@@ -117,6 +135,8 @@ private:
     /// character's object). One ramp drives the speed at a time: a ramp toward the same speed
     /// starts the running one again instead of adding another.
     void RampSpeedTo(float speed);
+    /// The melee dash at an enemy's kill range, ending in its slammed death.
+    void KillEnemy(engine::Transform& enemy);
     void StopAll();
     void Celebrate();
     engine::Routine DieCrt(float delay);
@@ -138,6 +158,8 @@ private:
     engine::Ref<engine::Animator> _animator;
     engine::Ref<engine::Rigidbody> _rb;
     engine::Ref<PlayerEquipment> _playerEquipment;
+    engine::Ref<PlayerShootingBehavior> _playerShootingBehavior;
+    HarmSource _harmSource = HarmSource::Bullet;
     float _speedRight = 0.0f;
     float _speedLeft = 0.0f;
     float _playerMaxPositionToShoot = 0.0f;
