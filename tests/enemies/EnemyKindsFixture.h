@@ -61,6 +61,7 @@ struct ShotRecord {
     Shooter Who;
     ShotTarget Target;
     glm::vec3 From;
+    double Time;  ///< game time of the shot
 };
 
 /// Counts trigger contacts of enemy bullets on the character (the bullets reach it).
@@ -81,7 +82,7 @@ protected:
         world.BuildGameScene();
         CombatEvents::OnShot().Add(
             [this](Shooter who, const ShotTarget& target, const glm::vec3& from) {
-                shots.push_back({who, target, from});
+                shots.push_back({who, target, from, world.GetTime().timeAsDouble()});
             });
         CombatEvents::OnAlerted().Add([this](EnemyKind kind) { alerts.push_back(kind); });
         CombatEvents::OnPlayerKilled().Add([this](HarmSource cause) { kills.push_back(cause); });
