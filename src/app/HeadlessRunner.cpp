@@ -180,7 +180,8 @@ void HeadlessRunner::State::OnLevelLoaded() {
     }
     Write("level_loaded", {{"level", level.LevelId()}, {"entry", entry}});
     Combat.BeginLevel(level.LevelId(), entry, static_cast<int>(EnemiesManager::Count()));
-    Bot.Reset();
+    if (PlayerController* player = Player.Get())
+        Bot.BeginLevel(World().GetScene(), *player);
 
     // The store exists from the flow's Init on; it is written after each end-of-level window.
     auto* store =
@@ -247,7 +248,9 @@ bool HeadlessRunner::State::DecideHold() {
     PlayerController* player = Player.Get();
     if (player == nullptr)
         return false;
-    return Bot.Decide(Services->GetPhysics(), player->GetTransform().Position());
+    const float dt = static_cast<float>(Config.Options.Dt);
+    Bot.Observe(World().GetScene(), *player, dt);
+    return Bot.Decide(Services->GetPhysics(), dt);
 }
 
 HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
@@ -255,13 +258,20 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
     State& s = *_state;
     // Content first: a bad file stops the start before anything is written.
     s.Content = GameContent::Load(s.Config.AssetsDir);
-    AutoplayBot::Settings bot;
-    bot.RightLaneX = s.Content->Tuning->PlayerRightPos();
-    bot.WallStopDistance = s.Content->Tuning->WallStopDistance();
-    s.Bot = AutoplayBot(bot);
-
     s.Services = std::make_unique<engine::DesktopServices>(ServicesOptions(s.Config));
     s.Summary.Seed = s.Services->Seed();
+    const TweakableData& tuning = *s.Content->Tuning;
+    AutoplayBot::Settings bot;
+    bot.LeftLaneX = tuning.PlayerLeftPos();
+    bot.RightLaneX = tuning.PlayerRightPos();
+    bot.WallStopDistance = tuning.WallStopDistance();
+    bot.SpeedLeft = tuning.PlayerSpeedLeft();
+    bot.SpeedRight = tuning.PlayerSpeedRight();
+    bot.ChangeLaneTime = tuning.ChangeLaneTime();
+    bot.KillRange = tuning.EnemyKillRange();
+    bot.RifleRange = tuning.BulletStopDistance();
+    // Its own generator, seeded from the run's: the bot's reactions never shift the game's draws.
+    s.Bot = AutoplayBot(bot, s.Summary.Seed ^ 0x9E3779B9u);
     s.FailureToken = KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Add(
         [&s](const KOZ::PrototypeTemplate::DataFileFailure& f) { s.OnFileFailure(f); });
     KOZ::PrototypeTemplate::Logger::SetPlatformLog(&s.Services->Log());
