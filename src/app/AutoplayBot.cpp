@@ -316,24 +316,32 @@ float AutoplayBot::EnemyCost(engine::Physics& physics, const Situation& s, const
                 return 0.0f;
             const float touch = _settings.KillRange + HalfWidth;
             const float toContact = std::max(0.0f, distance - touch) / std::max(speed, 1.0f);
-            const float finish = toContact + _settings.DashTime;
-            bool seenSoon = false;
-            for (float ahead : {0.0f, 0.15f, 0.3f, 0.45f}) {
+            // Near the end of the dash the character covers the patroller's eye, which then sees
+            // nothing: the dash need not be over when the alert runs out, only most of the way.
+            const float finish = toContact + 0.6f * _settings.DashTime;
+            // Its cone, read from where it stands: the nearest point of the character's box
+            // within its reach and angle, and no wall in between. Soon is worse than later.
+            float seen = 0.0f;
+            const float aheads[] = {0.0f, 0.15f, 0.3f, 0.45f};
+            for (float ahead : aheads) {
                 const glm::vec3 p = at + glm::vec3(0.0f, 0.0f, speed * ahead);
-                if (FlatDistance(e.Position, p) <= e.Detection * j + 0.7f &&
-                    AngleOff(e.Forward, e.Position, p) <= e.ViewAngle / 2.0f + 8.0f &&
-                    InSight(physics, eye, p + glm::vec3(0.0f, EyeHeight, 0.0f))) {
-                    seenSoon = true;
+                const glm::vec3 q{std::clamp(e.Position.x, p.x - HalfWidth, p.x + HalfWidth), p.y,
+                                  std::clamp(e.Position.z, p.z - HalfWidth, p.z + HalfWidth)};
+                if (FlatDistance(e.Position, q) <= e.Detection + 0.2f &&
+                    AngleOff(e.Forward, e.Position, q) <= e.ViewAngle / 2.0f + 3.0f &&
+                    InSight(physics, eye, q + glm::vec3(0.0f, EyeHeight, 0.0f))) {
+                    seen = ahead <= 0.15f ? 8.0f : 5.0f;
                     break;
                 }
             }
+            const bool seenSoon = seen > 0.0f;
             const bool reachable = dz > -touch && toContact < 0.5f;
             if (!seenSoon)
                 return reachable ? -1.0f : 0.0f;
             // Seen: the leap comes when the alert runs out; the dash must end before.
             if (reachable && finish < e.AlertLeft * j - 0.05f)
                 return -2.0f;
-            return 8.0f;
+            return seen;
         }
     }
     return 0.0f;
