@@ -61,6 +61,7 @@ struct ShotRecord {
     Shooter Who;
     ShotTarget Target;
     glm::vec3 From;
+    double Time;  ///< game time of the shot
 };
 
 /// Counts trigger contacts of enemy bullets on the character (the bullets reach it).
@@ -77,11 +78,17 @@ class EnemyKindsTest : public ::testing::Test {
 protected:
     static constexpr float FrameDt = gametest::GameTestWorld::Dt;
 
+    /// The character's life points; a kind whose bullets would end the level before the
+    /// rhythm under test shows gives it more.
+    virtual int CharacterLife() const { return 3; }
+
     void SetUp() override {
-        world.BuildGameScene();
+        gametest::GameSceneOptions options;
+        options.Tuning = gametest::TestTuning(CharacterLife());
+        world.BuildGameScene(options);
         CombatEvents::OnShot().Add(
             [this](Shooter who, const ShotTarget& target, const glm::vec3& from) {
-                shots.push_back({who, target, from});
+                shots.push_back({who, target, from, world.GetTime().timeAsDouble()});
             });
         CombatEvents::OnAlerted().Add([this](EnemyKind kind) { alerts.push_back(kind); });
         CombatEvents::OnPlayerKilled().Add([this](HarmSource cause) { kills.push_back(cause); });
