@@ -3,6 +3,7 @@
 // gets through by the screen alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +79,24 @@ protected:
                 bearer.SetPunchFeedbacks(&AddFeedbacks(*parts.Object, "Punch", 0.2f));
             });
     }
+
+    /// A sniper in the right lane facing the character, aiming for one second.
+    EnemySniper& AddSniperFacingBack(float z) {
+        return AddEnemy<EnemySniper>(
+            "Sniper", {2.0f, 0.0f, z}, 180.0f, [&](EnemySniper& sniper, EnemyParts& parts) {
+                EnemySniper::SnipeSettings s;
+                s.FieldOfView = 30.0f;
+                s.TimeBeforeShooting = 1.0f;
+                s.ResetTime = 1.0f;
+                sniper.SetSnipeSettings(s);
+                sniper.SetFans({&AddMeshHolder(*parts.Object, "VisionFan", false),
+                                &AddMeshHolder(*parts.Object, "AimFan", false),
+                                &AddMeshHolder(*parts.Object, "AimCenterFan", false)});
+                sniper.SetShootFeedbacks(&AddFeedbacks(*parts.Object, "Shoot", 0.5f));
+                sniper.SetSnipeFeedbacks(&AddFeedbacks(*parts.Object, "Snipe", 0.5f));
+                sniper.SetBulletStartPos(&AddMuzzle(*parts.Object));
+            });
+    }
 };
 
 // Each scene once without anyone at the screen (the character dies: the scene is a real danger)
@@ -95,6 +114,22 @@ TEST_F(AutoplayBotGameTest, GetsPastAShieldBearerThatWouldRunItDown) {
     ASSERT_EQ(kills, std::vector<HarmSource>{HarmSource::Shield});
 }
 
+TEST_F(AutoplayBotGameTest, GetsPastASniperThatWouldShootItDown) {
+    AddSniperFacingBack(30.0f);
+    Play(nullptr, 40.0f, 10.0f);
+    ASSERT_EQ(kills, std::vector<HarmSource>{HarmSource::OneShotBullet});
+}
+
+TEST_F(AutoplayBotGameTest, StepsOutOfASnipersLineJustBeforeTheShot) {
+    AddSniperFacingBack(30.0f);
+    AutoplayBot bot = MakeBot(1);
+    Play(&bot, 40.0f, 20.0f);
+    EXPECT_TRUE(kills.empty());
+    // It was shot at, and the shot missed.
+    EXPECT_TRUE(std::any_of(shots.begin(), shots.end(),
+                            [](const auto& shot) { return shot.Who == Shooter::SniperEnemy; }));
+}
+
 class AutoplayBotSeeds : public AutoplayBotGameTest,
                          public ::testing::WithParamInterface<std::uint32_t> {};
 
@@ -105,6 +140,14 @@ TEST_P(AutoplayBotSeeds, GetsPastAPatrollerAndAShieldBearer) {
     Play(&bot, 60.0f, 20.0f);
     EXPECT_TRUE(kills.empty()) << "died by " << (kills.empty() ? "" : ToString(kills[0]));
     EXPECT_GE(CharacterPosition().z, 60.0f);
+}
+
+TEST_P(AutoplayBotSeeds, GetsPastASniper) {
+    AddSniperFacingBack(30.0f);
+    AutoplayBot bot = MakeBot(GetParam());
+    Play(&bot, 40.0f, 20.0f);
+    EXPECT_TRUE(kills.empty()) << "died by " << (kills.empty() ? "" : ToString(kills[0]));
+    EXPECT_GE(CharacterPosition().z, 40.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayBotSeeds, ::testing::Range(1u, 9u));
