@@ -33,7 +33,7 @@ constexpr float EyeHeight = 1.0f;
 constexpr float SideProbeLength = 10.0f;
 /// Half the character's width plus a bullet's radius and a little room: a bullet that passes
 /// closer than this hits.
-constexpr float BulletHitRadius = 0.9f;
+constexpr float BulletHitRadius = 1.2f;
 /// How far ahead in time the bot follows a bullet, seconds.
 constexpr float BulletHorizon = 1.5f;
 /// Half the character's width: its box touches a kill sphere this much sooner.
@@ -113,6 +113,13 @@ void AutoplayBot::BeginLevel(engine::Scene& scene, PlayerController& character) 
     _rifles.clear();
     for (engine::GameObject* rifle : scene.FindGameObjectsWithTag("Pickup"))
         _rifles.emplace_back(rifle);
+    const auto lapses = [this](std::size_t count, std::vector<bool>& out) {
+        out.assign(count, false);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = Uniform(0.0f, 1.0f) < _settings.LapseChance;
+    };
+    lapses(_enemies.size(), _overlookedEnemies);
+    lapses(_bombs.size(), _overlookedBombs);
     _equipment = engine::Ref<PlayerEquipment>(
         character.GetGameObject().GetComponentInChildren<PlayerEquipment>(true));
 }
@@ -120,6 +127,7 @@ void AutoplayBot::BeginLevel(engine::Scene& scene, PlayerController& character) 
 void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, float dt) {
     Situation& s = _situation;
     s.Character = character.GetTransform().Position();
+    s.Speed = character.CurrentForwardSpeed();
     s.Playing = GameManager::IsGamePlaying();
     s.Attacking = character.IsAttacking();
     const PlayerEquipment* equipment = _equipment.Get();
@@ -131,6 +139,9 @@ void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, flo
     for (std::size_t i = 0; i < _enemies.size(); ++i) {
         EnemyBehavior* enemy = _enemies[i].Get();
         if (enemy == nullptr || !enemy->IsAlive())
+            continue;
+        if (_overlookedEnemies[i] &&
+            FlatDistance(enemy->GetTransform().Position(), s.Character) > _settings.LateNotice)
             continue;
         SeenEnemy e;
         e.Kind = enemy->Kind();
@@ -159,6 +170,7 @@ void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, flo
                 const auto& sniper = static_cast<const EnemySniper&>(*enemy);
                 const auto& p = sniper.GetSnipeSettings();
                 e.ViewAngle = p.FieldOfView;
+                e.ShotSpeed = p.BulletSpeed;
                 e.Aiming = sniper.DetectingPlayer() && !sniper.IsShootingNow();
                 e.Fired = sniper.IsShootingNow();
                 // The aim fan narrows from the full field of view to the centre fan's width over
@@ -172,13 +184,17 @@ void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, flo
             }
             case EnemyKind::Shield:
                 e.Charging = static_cast<const EnemyShield&>(*enemy).IsCharging();
+                // It notices by distance alone, and once it has it charges: remember it.
+                if (FlatDistance(e.Position, s.Character) <= e.Detection)
+                    _alertedFor[i] += dt;
+                e.Alerted = _alertedFor[i] > 0.0f;
                 break;
         }
         s.Enemies.push_back(e);
     }
 
     s.Bullets.clear();
-    scene.ForEachObject([&s](engine::GameObject& object) {
+    scene.ForEachObject([&](engine::GameObject& object) {
         if (!object.ActiveInHierarchy() || !object.CompareTag(EnemyBulletTag))
             return;
         const Bullet* bullet = object.GetComponent<Bullet>();
@@ -186,6 +202,10 @@ void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, flo
             return;
         SeenBullet b;
         b.Position = object.GetTransform().Position();
+        // An enemy the bot has overlooked fires unnoticed too.
+        if (FlatDistance(b.Position, s.Character) > _settings.LateNotice &&
+            OverlookedSpawner(bullet->Spawner()))
+            return;
         const glm::vec3 direction = Flat(object.GetTransform().Forward());
         if (glm::length(direction) < 1e-4f)
             return;
@@ -196,18 +216,34 @@ void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, flo
         s.Bullets.push_back(b);
     });
 
-    const auto positions = [](const std::vector<engine::Ref<engine::GameObject>>& refs,
-                              std::vector<glm::vec3>& out) {
+    const auto positions = [&](const std::vector<engine::Ref<engine::GameObject>>& refs,
+                               const std::vector<bool>* overlooked, std::vector<glm::vec3>& out) {
         out.clear();
-        for (const auto& ref : refs) {
-            const engine::GameObject* object = ref.Get();
-            if (object != nullptr && object->ActiveInHierarchy())
-                out.push_back(object->GetTransform().Position());
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            const engine::GameObject* object = refs[i].Get();
+            if (object == nullptr || !object->ActiveInHierarchy())
+                continue;
+            const glm::vec3 p = object->GetTransform().Position();
+            if (overlooked != nullptr && (*overlooked)[i] &&
+                FlatDistance(p, s.Character) > _settings.LateNotice)
+                continue;
+            out.push_back(p);
         }
     };
-    positions(_bombs, s.Bombs);
-    positions(_heals, s.Heals);
-    positions(_rifles, s.Rifles);
+    positions(_bombs, &_overlookedBombs, s.Bombs);
+    positions(_heals, nullptr, s.Heals);
+    positions(_rifles, nullptr, s.Rifles);
+}
+
+bool AutoplayBot::OverlookedSpawner(const engine::Transform* spawner) const {
+    if (spawner == nullptr)
+        return false;
+    for (std::size_t i = 0; i < _enemies.size(); ++i) {
+        const EnemyBehavior* enemy = _enemies[i].Get();
+        if (_overlookedEnemies[i] && enemy != nullptr && &enemy->GetTransform() == spawner)
+            return true;
+    }
+    return false;
 }
 
 bool AutoplayBot::WallAhead(engine::Physics& physics, const glm::vec3& p) const {
@@ -248,15 +284,63 @@ bool AutoplayBot::WallWish(engine::Physics& physics, const glm::vec3& p) {
     return _wallWish;
 }
 
-float AutoplayBot::BulletCost(const SeenBullet& b, const glm::vec3& at, float speed) const {
-    // Closest approach of the bullet to a character running on in this lane.
-    const glm::vec3 relative = Flat(b.Position - at);
-    const glm::vec3 velocity = b.Direction * b.Speed - glm::vec3(0.0f, 0.0f, speed);
-    const float v2 = glm::dot(velocity, velocity);
-    const float horizon = std::min(BulletHorizon, b.Speed > 0.0f ? b.RangeLeft / b.Speed : 0.0f);
-    float t = v2 > 1e-6f ? -glm::dot(relative, velocity) / v2 : 0.0f;
-    t = std::clamp(t, 0.0f, horizon);
-    if (glm::length(relative + velocity * t) > BulletHitRadius)
+glm::vec3 AutoplayBot::PathAt(const Situation& s, float laneX, float t, float start) const {
+    const glm::vec3& p = s.Character;
+    const bool open = laneX < 0.0f;
+    const float laneSpeed = open ? _settings.SpeedLeft : _settings.SpeedRight;
+    const float now = s.Speed >= 0.0f ? s.Speed : laneSpeed;
+    // The game ramps the speed toward the lane's over SpeedRampTime once a change starts.
+    const float rampFrom = std::abs(laneX - p.x) > 0.05f ? start : 0.0f;
+    const float ramp = std::clamp((t - rampFrom) / PlayerController::SpeedRampTime, 0.0f, 1.0f);
+    const float moving = std::max(0.0f, std::min(t, rampFrom));
+    const float ramping = std::max(0.0f, t - rampFrom);
+    const float distance =
+        now * moving + ramping * (now + (laneSpeed - now) * 0.5f * ramp) +
+        std::max(0.0f, ramping - PlayerController::SpeedRampTime) * (laneSpeed - now) * 0.5f;
+    glm::vec3 at{p.x, p.y, p.z + distance};
+    if (std::abs(laneX - p.x) > 0.05f) {
+        // The game's lane move eases out (fast first).
+        const float u =
+            std::clamp((t - start) / std::max(_settings.ChangeLaneTime, 1e-3f), 0.0f, 1.0f);
+        at.x = p.x + (laneX - p.x) * (1.0f - (1.0f - u) * (1.0f - u));
+    }
+    return at;
+}
+
+bool AutoplayBot::PathHit(const Situation& s, float laneX, const glm::vec3& from,
+                          const glm::vec3& direction, float speed, float range, float t0,
+                          bool aimed) const {
+    if (speed <= 0.0f)
+        return false;
+    const float flight = std::min(BulletHorizon, range / speed);
+    constexpr float Step = 0.02f;
+    // A lane change starts after a reaction the bot cannot foresee: the way is safe only when
+    // it is safe at the quickest, the usual and the slowest reaction.
+    const bool changing = std::abs(laneX - s.Character.x) > 0.05f;
+    const float starts[] = {_settings.ReactionMin,
+                            0.5f * (_settings.ReactionMin + _settings.ReactionMax),
+                            _settings.ReactionMax};
+    for (float start : starts) {
+        glm::vec3 way = direction;
+        if (aimed) {
+            way = Flat(PathAt(s, laneX, t0, start)) - from;
+            if (glm::length(way) < 1e-3f)
+                return true;
+            way = glm::normalize(way);
+        }
+        for (float t = 0.0f; t <= flight; t += Step) {
+            const glm::vec3 bullet = from + way * (speed * t);
+            if (FlatDistance(bullet, PathAt(s, laneX, t0 + t, start)) <= BulletHitRadius)
+                return true;
+        }
+        if (!changing)
+            break;
+    }
+    return false;
+}
+
+float AutoplayBot::BulletCost(const Situation& s, const SeenBullet& b, float laneX) const {
+    if (!PathHit(s, laneX, Flat(b.Position), b.Direction, b.Speed, b.RangeLeft, 0.0f))
         return 0.0f;
     return b.OneShot ? Lethal : Harmful;
 }
@@ -274,9 +358,12 @@ float AutoplayBot::EnemyCost(engine::Physics& physics, const Situation& s, const
             // Its charge runs along its facing; one coming down this lane is to be let pass.
             if (e.Forward.z > -0.5f || dz < -1.5f || !inLane)
                 return 0.0f;
-            if (e.Charging || distance <= (e.Detection + 4.0f) * j)
+            if (e.Charging || e.Alerted)
                 return Lethal;
-            return 0.0f;
+            // Waiting: it goes once the character comes within its reach, whatever the lane.
+            // Coming near in its lane is a risk, but one to take when cover holds the run up:
+            // there is time to get back into cover once it starts.
+            return distance <= e.Detection + 2.0f * j ? 1.5f : 0.0f;
         }
         case EnemyKind::Shooter: {
             if (dz <= 0.0f || distance > ShooterReach * j)
@@ -301,13 +388,15 @@ float AutoplayBot::EnemyCost(engine::Physics& physics, const Situation& s, const
             if (!seen)
                 return 0.0f;
             if (e.Aiming) {
-                // The shot goes where the character stands when the aim runs out: leave the lane
-                // just before, or better, be out of its sight.
-                const bool here = std::abs(s.Character.x - at.x) < 1.0f;
-                const float lead = 0.5f * _settings.ChangeLaneTime + 0.1f;
-                if (here && e.AimLeft * j <= lead)
+                // It follows the character until the aim runs out, then fires at where it stands
+                // then: follow that shot against the way the character would take. Running on
+                // across a slanted line of fire carries it out of the way; a line down its own
+                // lane needs the other lane. Better still is to be out of its sight.
+                const glm::vec3 muzzle = Flat(e.Position) + e.Forward;
+                if (PathHit(s, at.x, muzzle, e.Forward, e.ShotSpeed, e.Detection, e.AimLeft * j,
+                            true))
                     return Lethal;
-                return 4.0f;
+                return 2.0f;
             }
             return 1.5f;
         }
@@ -366,7 +455,7 @@ float AutoplayBot::LaneCost(engine::Physics& physics, const Situation& s, float 
             target = true;
     }
     for (const SeenBullet& b : s.Bullets)
-        cost += BulletCost(b, at, speed);
+        cost += BulletCost(s, b, laneX);
     const auto near = [&](const glm::vec3& p) {
         const float dz = p.z - at.z;
         return std::abs(p.x - laneX) < 1.5f && dz > 0.0f && dz < 8.0f;

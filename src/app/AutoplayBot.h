@@ -22,6 +22,7 @@ namespace engine {
 class GameObject;
 class Physics;
 class Scene;
+class Transform;
 }  // namespace engine
 
 class EnemyBehavior;
@@ -55,6 +56,11 @@ public:
         float ReactionMax = 0.3f;
         /// How far off the bot's reading of dangers is, as a fraction, either way.
         float Misjudgement = 0.25f;
+        /// The chance, per enemy and bomb of a level, that the bot overlooks it until it is
+        /// within LateNotice units: a lapse of attention, which now and then costs a life or
+        /// the level.
+        float LapseChance = 0.25f;
+        float LateNotice = 2.0f;
     };
 
     /// One enemy as a player sees it.
@@ -78,6 +84,8 @@ public:
         /// Sniper: aiming (its fans are up), seconds of aim left, and the shot has left.
         bool Aiming = false;
         float AimLeft = 0.0f;
+        /// Sniper: its bullets' speed, units per second.
+        float ShotSpeed = 10.0f;
         bool Fired = false;
         /// Shield bearer: charging.
         bool Charging = false;
@@ -95,6 +103,8 @@ public:
     /// Everything the bot decides from, gathered by Observe (or built by tests).
     struct Situation {
         glm::vec3 Character{0.0f};
+        /// Its forward speed now, units per second (negative: unknown, the lane's speed).
+        float Speed = -1.0f;
         bool Playing = true;
         /// A melee dash runs: the game takes no input.
         bool Attacking = false;
@@ -112,7 +122,7 @@ public:
     explicit AutoplayBot(const Settings& settings, std::uint32_t seed = 1);
 
     /// A level has loaded: forgets the hold, notes the level's enemies (from the registry),
-    /// bombs and pickups, and draws this level's misjudgement.
+    /// bombs and pickups, and draws this level's misjudgement and lapses.
     void BeginLevel(engine::Scene& scene, PlayerController& character);
     /// Reads the game's state into GetSituation(), `dt` seconds after the last look; moves or
     /// changes nothing, and allocates nothing once its buffers have grown.
@@ -136,12 +146,22 @@ public:
 
 private:
     bool WallAhead(engine::Physics& physics, const glm::vec3& p) const;
+    /// Whether `spawner` is an enemy this level's lapses hide.
+    bool OverlookedSpawner(const engine::Transform* spawner) const;
     bool RightLaneFree(engine::Physics& physics, const glm::vec3& p) const;
     /// Whether a ray from `from` to `to` reaches it without a solid collider in between.
     bool InSight(engine::Physics& physics, const glm::vec3& from, const glm::vec3& to) const;
     float EnemyCost(engine::Physics& physics, const Situation& s, const SeenEnemy& e,
                     const glm::vec3& at, float speed, bool open) const;
-    float BulletCost(const SeenBullet& b, const glm::vec3& at, float speed) const;
+    float BulletCost(const Situation& s, const SeenBullet& b, float laneX) const;
+    /// Where the character will be `t` seconds from now when it heads for the lane at `laneX`,
+    /// a lane change starting `start` seconds from now.
+    glm::vec3 PathAt(const Situation& s, float laneX, float t, float start) const;
+    /// Whether a bullet leaving `from` at time `t0` along `direction` at `speed` for `range`
+    /// units passes the character on its way to `laneX`, however quick its reaction. With
+    /// `aimed`, the bullet leaves towards the character's place at `t0` instead.
+    bool PathHit(const Situation& s, float laneX, const glm::vec3& from, const glm::vec3& direction,
+                 float speed, float range, float t0, bool aimed = false) const;
     /// The wall-driven wish of a plain run: step out at a wall, back into cover once past.
     bool WallWish(engine::Physics& physics, const glm::vec3& p);
     float Uniform(float low, float high);
@@ -165,6 +185,9 @@ private:
     /// Seconds each enemy of the level has been alerted (patrollers), by index in _enemies.
     std::vector<float> _alertedFor;
     std::vector<engine::Ref<engine::GameObject>> _bombs;
+    /// This level's lapses, by index in _enemies and in _bombs.
+    std::vector<bool> _overlookedEnemies;
+    std::vector<bool> _overlookedBombs;
     std::vector<engine::Ref<engine::GameObject>> _heals;
     std::vector<engine::Ref<engine::GameObject>> _rifles;
     engine::Ref<PlayerEquipment> _equipment;

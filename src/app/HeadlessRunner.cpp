@@ -73,11 +73,7 @@ struct HeadlessRunner::State {
         std::optional<double> PressAt;
     };
 
-    explicit State(HeadlessRunConfig c)
-        : Config(std::move(c)),
-          Report(Config.Report),
-          Combat(
-              Report, [this] { return Now(); }, [this] { return Frame(); }) {}
+    explicit State(HeadlessRunConfig c) : Config(std::move(c)), Report(Config.Report) {}
     // First thing, before the services go: nothing may report to a runner being taken apart,
     // and a start that threw leaves no listener behind either (the combat report unsubscribes
     // itself as the first member to go).
@@ -121,7 +117,9 @@ struct HeadlessRunner::State {
     bool Ran = false;
     HeadlessRunSummary Summary;
     std::optional<engine::EventToken> FailureToken;
-    CombatReport Combat;
+    /// Made once the services exist (they reset the game's static hooks when they start); the
+    /// last member, so the first to go.
+    std::unique_ptr<CombatReport> Combat;
 };
 
 void HeadlessRunner::State::OnFileFailure(const KOZ::PrototypeTemplate::DataFileFailure& failure) {
@@ -162,7 +160,7 @@ void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
             Write("lane", {{"state", "Right"}});
     });
     events.OnEndLevelReached.Add([this] { Write("end_reached"); });
-    events.OnPlayerKilled.Add([this] { Combat.DeathAnnounced(); });
+    events.OnPlayerKilled.Add([this] { Combat->DeathAnnounced(); });
     parts.Interface->GetWinWindow().OnVisibilityStatusChanged().Add(
         [this](IWindow& w) { OnEndWindow(w, Win, true); });
     parts.Interface->GetLoseWindow().OnVisibilityStatusChanged().Add(
@@ -179,7 +177,7 @@ void HeadlessRunner::State::OnLevelLoaded() {
             entry = static_cast<int>(i);
     }
     Write("level_loaded", {{"level", level.LevelId()}, {"entry", entry}});
-    Combat.BeginLevel(level.LevelId(), entry, static_cast<int>(EnemiesManager::Count()));
+    Combat->BeginLevel(level.LevelId(), entry, static_cast<int>(EnemiesManager::Count()));
     if (PlayerController* player = Player.Get())
         Bot.BeginLevel(World().GetScene(), *player);
 
@@ -199,7 +197,7 @@ void HeadlessRunner::State::OnEndWindow(IWindow& window, EndWindow& end, bool wi
     switch (window.VisibilityStatus()) {
         case WindowVisibilityStatus::Opening:
             (win ? Summary.LevelsWon : Summary.LevelsLost) += 1;
-            Combat.EndLevel(win);
+            Combat->EndLevel(win);
             Write(end.Event, {{"level", Level ? Level->LevelId() : -1}});
             break;
         case WindowVisibilityStatus::Opened:
@@ -260,6 +258,8 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
     s.Content = GameContent::Load(s.Config.AssetsDir);
     s.Services = std::make_unique<engine::DesktopServices>(ServicesOptions(s.Config));
     s.Summary.Seed = s.Services->Seed();
+    s.Combat = std::make_unique<CombatReport>(
+        s.Report, [&s] { return s.Now(); }, [&s] { return s.Frame(); });
     const TweakableData& tuning = *s.Content->Tuning;
     AutoplayBot::Settings bot;
     bot.LeftLaneX = tuning.PlayerLeftPos();
@@ -334,7 +334,7 @@ HeadlessRunSummary HeadlessRunner::Run() {
         s.Held = hold;
 
         world.Tick(dt);
-        s.Combat.EndFrame();
+        s.Combat->EndFrame();
         ++s.Summary.Frames;
         if (s.Config.AfterFrame)
             s.Config.AfterFrame(s.Summary.Frames, s.LevelLoads);
@@ -371,8 +371,8 @@ HeadlessRunSummary HeadlessRunner::Run() {
         {"file_failures", s.Summary.FileFailures}};
     if (s.Summary.FileFailures > 0)
         summary.emplace_back("first_file_failure", s.Summary.FirstFileFailure);
-    s.Summary.Levels = s.Combat.Levels();
-    summary.emplace_back("levels", s.Combat.LevelsJson());
+    s.Summary.Levels = s.Combat->Levels();
+    summary.emplace_back("levels", s.Combat->LevelsJson());
     s.Report.Write(s.Now(), s.Frame(), "summary", summary);
     if (s.Held)
         input.ReleasePrimary();

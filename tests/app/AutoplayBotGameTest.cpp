@@ -18,8 +18,9 @@ using enemytest::EnemyParts;
 
 class AutoplayBotGameTest : public EnemyKindsTest {
 protected:
-    /// The bot for the test world's tuning.
-    AutoplayBot MakeBot(std::uint32_t seed) const {
+    /// The bot for the test world's tuning, reading dangers exactly and without lapses of
+    /// attention unless told; its reaction time still varies with the seed.
+    AutoplayBot MakeBot(std::uint32_t seed, float lapseChance = 0.0f) const {
         const TweakableData& t = *world.tuning;
         AutoplayBot::Settings s;
         s.LeftLaneX = t.PlayerLeftPos();
@@ -30,6 +31,8 @@ protected:
         s.ChangeLaneTime = t.ChangeLaneTime();
         s.KillRange = t.EnemyKillRange();
         s.RifleRange = t.BulletStopDistance();
+        s.Misjudgement = 0.0f;
+        s.LapseChance = lapseChance;
         return AutoplayBot(s, seed);
     }
 
@@ -130,6 +133,13 @@ TEST_F(AutoplayBotGameTest, StepsOutOfASnipersLineJustBeforeTheShot) {
                             [](const auto& shot) { return shot.Who == Shooter::SniperEnemy; }));
 }
 
+TEST_F(AutoplayBotGameTest, ABotThatOverlooksThePatrollerNoticesItTooLate) {
+    AddPatrollerFacingBack(20.0f);
+    AutoplayBot bot = MakeBot(1, 1.0f);
+    Play(&bot, 30.0f, 10.0f);
+    EXPECT_EQ(kills, std::vector<HarmSource>{HarmSource::Patroller});
+}
+
 class AutoplayBotSeeds : public AutoplayBotGameTest,
                          public ::testing::WithParamInterface<std::uint32_t> {};
 
@@ -150,6 +160,6 @@ TEST_P(AutoplayBotSeeds, GetsPastASniper) {
     EXPECT_GE(CharacterPosition().z, 40.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayBotSeeds, ::testing::Range(1u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayBotSeeds, ::testing::Range(1u, 17u));
 
 }  // namespace

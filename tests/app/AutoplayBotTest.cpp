@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -154,6 +156,9 @@ TEST_F(AutoplayBotTest, WeighsTheDangersOfBothLanes) {
     aimingLong.AimLeft = 1.2f;
     SeenEnemy aimingShort = aimingLong;
     aimingShort.AimLeft = 0.1f;
+    SeenEnemy aimingAcross = aimingShort;
+    aimingAcross.Position = {-2.0f, 0.0f, 16.0f};
+    aimingAcross.Forward = glm::normalize(glm::vec3(4.0f, 0.0f, -6.0f));
     SeenEnemy patrollerAway = Enemy(EnemyKind::Patroller, {2.0f, 0.0f, 12.0f}, {0, 0, 1});
     SeenEnemy patrollerAlerted = Enemy(EnemyKind::Patroller, {2.0f, 0.0f, 13.0f});
     patrollerAlerted.Alerted = true;
@@ -201,14 +206,16 @@ TEST_F(AutoplayBotTest, WeighsTheDangersOfBothLanes) {
          {Wall(11.0f)},
          with(armed, {bursting}),
          true},
-        {"a sniper aiming down the right lane, long before the shot: stay",
+        {"a sniper aiming down the right lane: running on meets its shot, leave the lane",
          {},
          with(At(2.0f, 10.0f), {aimingLong}),
-         false},
-        {"the same sniper just before its shot: leave the lane",
-         {},
-         with(At(2.0f, 10.0f), {aimingShort}),
          true},
+        {"the same just before its shot", {}, with(At(2.0f, 10.0f), {aimingShort}), true},
+        {"a sniper aiming across from the open lane: running on carries the character off its "
+         "slanted line, stay",
+         {},
+         with(At(2.0f, 10.0f), {aimingAcross}),
+         false},
         {"a patroller ahead facing away: run on and dash at it",
          {},
          with(At(2.0f, 10.0f), {patrollerAway}),

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/HeadlessRunner.h"
+#include "enemies/EnemiesManager.h"
+#include "enemies/EnemyBehavior.h"
 #include "level/LevelContentLoader.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
@@ -186,7 +189,46 @@ TEST(DeterminismTest, AReportDifferenceIsNamedInOneLine) {
               "the reports agree up to event 1, then one has 2 events and the other 1");
 }
 
-// The shipped levels, however many there are: the autoplay bot wins every fixed one.
+/// The first stored level number (counted from 0) whose level holds every enemy kind, or -1.
+int FirstLevelWithEveryEnemyKind(int levels) {
+    for (int number = 0; number < levels; ++number) {
+        testsupport::TempDir tmp;
+        std::ofstream(tmp / "settings.json") << "{}";
+        engine::CapturingLog log;
+        HeadlessRunConfig config;
+        config.Options =
+            RunOptions::Parse({"--headless", "--offline", "--frames", "1", "--start-level",
+                               std::to_string(number), "--data-dir", (tmp / "data").string(),
+                               "--settings", (tmp / "settings.json").string()});
+        config.AssetsDir = ShippedAssets();
+        config.Log = &log;
+        HeadlessRunner runner(std::move(config));
+        std::set<EnemyKind> kinds;
+        for (const EnemyBehavior* enemy : EnemiesManager::Enemies())
+            kinds.insert(enemy->Kind());
+        if (kinds.size() == 4)
+            return number;
+    }
+    return -1;
+}
+
+// A shipped level with every enemy kind (and their bullets, the bot's dodges and the rifle),
+// played twice with one seed: one report.
+TEST(DeterminismTest, ALevelWithEveryEnemyKindGivesOneReport) {
+    const int level = FirstLevelWithEveryEnemyKind(40);
+    ASSERT_GE(level, 0) << "no shipped level among the first 40 holds all four enemy kinds";
+    SCOPED_TRACE("level number " + std::to_string(level));
+    const auto first = ReportOfRun(ShippedAssets(), "5", 60, level);
+    const auto second = ReportOfRun(ShippedAssets(), "5", 60, level);
+    EXPECT_EQ(FirstDifference(first, second), "");
+    // The enemies were at work, so the check covers their moments.
+    EXPECT_FALSE(Events(first, "alerted").empty());
+    EXPECT_FALSE(Events(first, "shot").empty());
+}
+
+// The shipped levels, however many there are: the autoplay bot wins every fixed one within 300 s
+// of play. It may lose a try first, as a player would (a lapse of attention near a bomb, a shot
+// misread), and the lose window's retry brings the same level back.
 TEST(ShippedContent, EveryFixedLevelIsWonByTheAutoplayBot) {
     using KOZ::PrototypeTemplate::LevelType;
     LevelContentLoader loader;
@@ -201,17 +243,20 @@ TEST(ShippedContent, EveryFixedLevelIsWonByTheAutoplayBot) {
         ++fixedLevels;
         SCOPED_TRACE("level number " + std::to_string(number));
         const auto lines = ReportOfRun(ShippedAssets(), "1", 300, number);
-        const Json* outcome = nullptr;
+        const Json* won = nullptr;
+        int tries = 0;
         for (const Json& line : lines) {
             const std::string kind = line.value("event", "");
-            if (kind == "win_window" || kind == "lose_window" || kind == "player_killed") {
-                outcome = &line;
+            if (kind == "lose_window") {
+                ++tries;
+                EXPECT_EQ(line["level"], number) << "a loss moves on to another level";
+            } else if (kind == "win_window") {
+                won = &line;
                 break;
             }
         }
-        ASSERT_NE(outcome, nullptr) << "the level did not end within 300 s";
-        EXPECT_EQ((*outcome)["event"], "win_window") << outcome->dump();
-        EXPECT_EQ((*outcome)["level"], number);
+        ASSERT_NE(won, nullptr) << "not won within 300 s (" << tries << " tries lost)";
+        EXPECT_EQ((*won)["level"], number);
         ++number;
     }
     EXPECT_GT(fixedLevels, 0);

@@ -98,6 +98,9 @@ TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
     int winsInARow = 0;
     int longestRun = 0;
     std::vector<int> loaded;
+    // What each load after the first should be: the next level after a win, the same after a
+    // loss (the bot loses now and then, as a player would).
+    std::vector<int> expected;
     std::set<std::string> laneStates;
     for (const auto& line : report) {
         const std::string event = line["event"];
@@ -105,8 +108,10 @@ TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
             laneStates.insert(line["state"].get<std::string>());
         } else if (event == "win_window") {
             longestRun = std::max(longestRun, ++winsInARow);
+            expected.push_back(line["level"].get<int>() + 1);
         } else if (event == "lose_window") {
             winsInARow = 0;
+            expected.push_back(line["level"].get<int>());
         } else if (event == "level_loaded") {
             loaded.push_back(line["level"]);
         }
@@ -116,8 +121,9 @@ TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
     EXPECT_EQ(laneStates, (std::set<std::string>{"Left", "Right", "TransitioningToLeft",
                                                  "TransitioningToRight"}));
     ASSERT_GE(loaded.size(), 4u);
-    for (std::size_t i = 1; i < loaded.size(); ++i)
-        EXPECT_EQ(loaded[i], loaded[i - 1] + 1) << "level loads out of order at " << i;
+    for (std::size_t i = 1; i < loaded.size() && i - 1 < expected.size(); ++i)
+        EXPECT_EQ(loaded[i], expected[i - 1]) << "level loads out of order at " << i;
+    EXPECT_GE(expected.size() + 1, loaded.size()) << "a level load without an end window";
     const auto& summary = report.back();
     EXPECT_EQ(summary["event"], "summary");
     EXPECT_EQ(summary["frames"], 7200);
@@ -138,6 +144,65 @@ TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
     ASSERT_FALSE(pings.empty());
     EXPECT_EQ(pings[0].Method, "POST");
     EXPECT_NE(pings[0].Header("X-Sdk-Version"), nullptr);
+}
+
+// The bot plays the shipped levels with their enemies for 300 s of game time, as `quorvane
+// --headless --autoplay --seconds 300` does: its report shows the rifle and the dash at work, a
+// level with enemies won, and a summary whose per-level tallies agree with the report's lines.
+TEST(QuorvaneE2ETest, AutoplayShootsAndKillsEnemiesAndWinsALevelWithThem) {
+    testsupport::TempDir tmp;
+    const Outcome run = RunQuorvane(
+        {"--headless", "--autoplay", "--offline", "--seconds", "300", "--seed", "1", "--data-dir",
+         (tmp / "data").string(), "--report", (tmp / "report.jsonl").string(), "--quiet"},
+        tmp.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const auto report = Report(tmp / "report.jsonl");
+    ASSERT_FALSE(report.empty());
+    int characterShots = 0, enemyShots = 0, kills = 0, deaths = 0;
+    for (const auto& line : report) {
+        const std::string event = line["event"];
+        if (event == "shot") {
+            (line["by"] == "character" ? characterShots : enemyShots) += 1;
+            EXPECT_EQ(line["position"].size(), 3u) << line.dump();
+        } else if (event == "enemy_killed") {
+            ++kills;
+            EXPECT_TRUE(line["by"] == "bullet" || line["by"] == "melee") << line.dump();
+        } else if (event == "player_killed") {
+            ++deaths;
+            EXPECT_TRUE(line["cause"].is_string()) << line.dump();
+        }
+    }
+    EXPECT_GT(characterShots, 0);
+    EXPECT_GT(kills, 0);
+
+    const auto& summary = report.back();
+    ASSERT_EQ(summary["event"], "summary");
+    const auto& levels = summary["levels"];
+    ASSERT_TRUE(levels.is_array());
+    int wonWithEnemies = 0, won = 0, lost = 0;
+    int tallyCharacterShots = 0, tallyEnemyShots = 0, tallyKills = 0, tallyDeaths = 0;
+    for (const auto& level : levels) {
+        if (level["outcome"] == "won") {
+            ++won;
+            wonWithEnemies += level["enemies"].get<int>() > 0;
+        }
+        lost += level["outcome"] == "lost";
+        tallyCharacterShots += level["shots_fired"]["character"].get<int>();
+        tallyEnemyShots +=
+            level["shots_fired"]["shooter"].get<int>() + level["shots_fired"]["sniper"].get<int>();
+        tallyKills += level["enemies_killed"]["bullet"].get<int>() +
+                      level["enemies_killed"]["melee"].get<int>();
+        for (const auto& [cause, count] : level["deaths"].items())
+            tallyDeaths += count.get<int>();
+    }
+    EXPECT_GE(wonWithEnemies, 1) << levels.dump();
+    EXPECT_EQ(won, summary["levels_won"]);
+    EXPECT_EQ(lost, summary["levels_lost"]);
+    EXPECT_EQ(tallyCharacterShots, characterShots);
+    EXPECT_EQ(tallyEnemyShots, enemyShots);
+    EXPECT_EQ(tallyKills, kills);
+    EXPECT_EQ(tallyDeaths, deaths);
+    EXPECT_NE(run.Out.find("Enemies killed: "), std::string::npos) << run.Out;
 }
 
 // No enemy can be ordered from the command line, but the tuning can give the character no life:
