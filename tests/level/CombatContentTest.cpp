@@ -619,4 +619,48 @@ TEST(ShippedPrefabs, TheBulletTemplatesCarryTheirTagsTrailsAndOneShotFlag) {
     }
 }
 
+// The shipped pickups and bombs, placed in the open lane ahead of a running character, act on
+// it through its contacts: the rifle arms it, a heal gives a life back, a bomb kills it.
+class ShippedPickups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.BuildGameScene();
+        loader.LoadLevelDataSet(ShippedLevelsFile());
+        world.StepFrames(2, gametest::GameTestWorld::Dt);
+    }
+
+    engine::GameObject& PlaceAhead(const std::string& prefab, float ahead) {
+        const glm::vec3 at{world.tuning->PlayerLeftPos(), 0.0f,
+                           world.character->GetTransform().Position().z + ahead};
+        return world.GetScene().Instantiate(*loader.FindPrefab(prefab), at,
+                                            glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+
+    gametest::GameTestWorld world;
+    LevelContentLoader loader;
+};
+
+TEST_F(ShippedPickups, TheRifleArmsTheCharacterThatRunsThroughIt) {
+    PlaceAhead("Rifle", 3.0f);
+    ASSERT_EQ(world.equipment->CurrentEquipment(), Equipment::None);
+    world.HoldFor(90);
+    EXPECT_EQ(world.equipment->CurrentEquipment(), Equipment::Riffle);
+}
+
+TEST_F(ShippedPickups, AHealGivesALifeBackAndIsTaken) {
+    world.player->SetLife(1);
+    engine::GameObject& heal = PlaceAhead("Heal", 3.0f);
+    const engine::Ref<engine::GameObject> healRef(heal);
+    world.HoldFor(90);
+    EXPECT_EQ(world.player->LifeCurrent(), 2);
+    EXPECT_EQ(healRef.Get(), nullptr);
+}
+
+TEST_F(ShippedPickups, ABombKillsTheCharacterThatRunsIntoIt) {
+    PlaceAhead("Bomb", 3.0f);
+    world.HoldFor(90);
+    EXPECT_FALSE(GameManager::IsGamePlaying());
+    EXPECT_EQ(world.player->LastHarm(), HarmSource::Bomb);
+}
+
 }  // namespace
