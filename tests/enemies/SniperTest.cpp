@@ -75,6 +75,22 @@ struct SightCase {
     bool Seen;
 };
 
+TEST_F(SniperTest, ACharacterRunningIntoSightIsAimedAtAndKilledByTheOneShotBullet) {
+    const glm::vec3 e{-2.0f, 0.0f, 40.0f};
+    EnemySniper& sniper = AddSniper(e);
+    world.Hold({100.0f, 100.0f});
+    ASSERT_TRUE(world.StepUntil([&] { return sniper.DetectingPlayer(); }, 15.0f));
+    EXPECT_EQ(alerts, std::vector<EnemyKind>{EnemyKind::Sniper});
+    EXPECT_LE(glm::distance(CharacterPosition(), e), 10.0f);
+    EXPECT_TRUE(kills.empty());
+    ASSERT_TRUE(world.StepUntil([&] { return !kills.empty(); }, 3.0f));
+    EXPECT_EQ(kills, std::vector<HarmSource>{HarmSource::OneShotBullet});
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shots[0].Target.AtCharacter);
+    EXPECT_EQ(snipe->PlayCount(), 1);
+    EXPECT_FALSE(GameManager::IsGamePlaying());
+}
+
 TEST_F(SniperTest, SeesOnlyWithinItsDistanceAndFieldAndWithAClearLine) {
     const SightCase cases[] = {
         {"12 units ahead", 12.0f, 0.0f, false, false},
@@ -194,6 +210,7 @@ TEST_F(SniperTest, TheShotLeavesAfterTheAimingTimeAlongTheLastSeenDirection) {
         EXPECT_EQ(bullet->Speed(), 10.0f);
         EXPECT_EQ(bullet->StopDistance(), 10.0f);
         EXPECT_TRUE(bullet->IsOneShotBullet());
+        PlaceCharacter({2.0f, 0.0f, 0.0f});  // out of the bullet's way for the next case
         world.GetScene().Destroy(sniper.GetGameObject());
         Step();
     }
@@ -205,6 +222,8 @@ TEST_F(SniperTest, TheFansStayForTheShootFeedbackThenTheSniperRestsAndWatchesAga
     EnemySniper& sniper = AddSniper(e);
     ASSERT_TRUE(world.StepUntil([&] { return !shots.empty(); }, 3.0f));
     EXPECT_TRUE(sniper.IsShootingNow());
+    // Aside from the bullet's line, still in sight.
+    PlaceCharacter(Off(e, 8.0f, 10.0f));
     StepSeconds(0.4375f);
     EXPECT_TRUE(vision->GetGameObject().ActiveSelf());
     StepSeconds(0.0625f);
