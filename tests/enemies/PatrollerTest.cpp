@@ -11,8 +11,8 @@
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 constexpr int Hash(const char* name) {
     return engine::Animator::StringToHash(name);

@@ -6,8 +6,8 @@
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 constexpr int IsShootingBool = engine::Animator::StringToHash("IsShooting");
 
@@ -30,7 +30,7 @@ protected:
                 shooter.SetBulletStartPos(muzzle);
                 particles = &parts.Object->AddComponent<engine::ParticleSystem>();
                 shooter.SetShootParticles(particles);
-                deadMat = enemytest::MakeMaterial("Dead");
+                deadMat = kindstest::MakeMaterial("Dead");
                 shooter.SetDeadMaterial(deadMat);
             });
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 class SniperTest : public EnemyKindsTest {
 protected:
