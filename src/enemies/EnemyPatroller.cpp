@@ -45,9 +45,8 @@ void EnemyPatroller::Init() {
     if (rays < 2) {
         // The ray spacing divides by rays - 1 and the cone needs at least one triangle.
         throw std::invalid_argument("EnemyPatroller '" + Name() +
-                                    "': field of view x resolution "
-                                    "gives " +
-                                    std::to_string(rays) + " vision rays; 2 or more are needed");
+                                    "': field of view x resolution gives " + std::to_string(rays) +
+                                    " vision rays; 2 or more are needed");
     }
     _mesh = std::make_shared<engine::Mesh>("VisionCone");
     if (engine::MeshFilter* filter = _meshFilter.Get())

@@ -7,6 +7,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "enemies/EnemyKindsFixture.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -297,6 +298,36 @@ TEST_F(SniperTest, ASweepingSniperSwingsByItsAngleAndBackWithoutPauses) {
     }
     EXPECT_NEAR(lowest, 120.0f, 0.01f);
     EXPECT_NEAR(highest, 180.0f, 0.01f);
+}
+
+TEST_F(SniperTest, SettingsThatWouldDivideByZeroAreRefusedAndTheSniperStaysOut) {
+    struct BadCase {
+        const char* Name;
+        std::function<void(EnemySniper::SnipeSettings&)> Tune;
+        const char* Message;
+    };
+    const BadCase cases[] = {
+        {"one rim point", [](auto& s) { s.NbRays = 1; }, "2 or more are needed"},
+        {"no aiming time", [](auto& s) { s.TimeBeforeShooting = 0.0f; }, "aiming time"},
+        {"a sweep without speed",
+         [](auto& s) {
+             s.IsRotating = true;
+             s.RotationSpeed = 0.0f;
+         },
+         "positive rotation speed"},
+    };
+    HoldCharacterAt({2.0f, 0.0f, 0.0f});
+    float z = 40.0f;
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        world.CapturedLog().Clear();
+        EnemySniper& sniper = AddSniper({-2.0f, 0.0f, z}, 180.0f, c.Tune);
+        z += 20.0f;
+        EXPECT_TRUE(world.CapturedLog().Contains(c.Message, engine::LogType::Error));
+        EXPECT_EQ(EnemiesManager::Count(), 0u);
+        EXPECT_EQ(sniper.VisionMesh(), nullptr);
+        Step(2);
+    }
 }
 
 }  // namespace
