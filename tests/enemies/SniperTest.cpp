@@ -217,6 +217,26 @@ TEST_F(SniperTest, TheShotLeavesAfterTheAimingTimeAlongTheLastSeenDirection) {
     }
 }
 
+TEST_F(SniperTest, ACharacterSeenForOneFrameOnlyIsShotAtWhereItWasSeen) {
+    // The sniper turns to the character as it starts aiming; the fans it carries must still
+    // point at the character afterwards, not as far again past it.
+    const glm::vec3 e{-2.0f, 0.0f, 40.0f};
+    const glm::vec3 seenAt = Off(e, 8.0f, 12.0f);
+    HoldCharacterAt(seenAt);
+    EnemySniper& sniper = AddSniper(e);  // its first watch step sees the character
+    ASSERT_TRUE(sniper.DetectingPlayer());
+    PlaceCharacter({2.0f, 0.0f, 0.0f});
+    Step();
+    EXPECT_FALSE(sniper.PlayerInShotLine());
+    ASSERT_TRUE(world.StepUntil([&] { return !shots.empty(); }, 3.0f));
+    const glm::vec3 seen = glm::normalize(seenAt - e);
+    EXPECT_GT(glm::dot(sniper.GetTransform().Forward(), seen), 0.9999f);
+    const Bullet* bullet = SniperBullet(sniper);
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_GT(glm::dot(bullet->GetTransform().Forward(), seen), 0.9999f);
+    EXPECT_EQ(shoot->PlayCount(), 1);
+}
+
 TEST_F(SniperTest, TheFansStayForTheShootFeedbackThenTheSniperRestsAndWatchesAgain) {
     const glm::vec3 e{-2.0f, 0.0f, 40.0f};
     HoldCharacterAt(Off(e, 8.0f, 0.0f));
