@@ -92,7 +92,8 @@ void EnemySniper::LoadLevel() {
     _playerInShotLine = false;
     _progressiveAngle = _snipe.FieldOfView;
     _patrolCrt = StartRoutine(WatchRoutine());
-    if (_snipe.IsRotating)
+    // A character in sight at once has the sniper aiming already: no sweep under the aim.
+    if (_snipe.IsRotating && !_detectingPlayer)
         StartRotating();
 }
 

@@ -237,6 +237,22 @@ TEST_F(SniperTest, ACharacterSeenForOneFrameOnlyIsShotAtWhereItWasSeen) {
     EXPECT_EQ(shoot->PlayCount(), 1);
 }
 
+TEST_F(SniperTest, ASweepingSniperThatSeesTheCharacterAtOnceAimsWithoutSweeping) {
+    const glm::vec3 e{-2.0f, 0.0f, 40.0f};
+    const glm::vec3 character = Off(e, 8.0f, 6.0f);
+    HoldCharacterAt(character);
+    EnemySniper& sniper = AddSniper(e, 180.0f, [](auto& s) {
+        s.IsRotating = true;
+        s.RotationAngle = 45.0f;
+        s.RotationSpeed = 30.0f;
+    });
+    ASSERT_TRUE(sniper.DetectingPlayer());
+    StepSeconds(1.0f);
+    const glm::vec3 towards = glm::normalize(character - e);
+    EXPECT_GT(glm::dot(sniper.GetTransform().Forward(), towards), 0.9999f);
+    EXPECT_TRUE(sniper.PlayerInShotLine());
+}
+
 TEST_F(SniperTest, TheFansStayForTheShootFeedbackThenTheSniperRestsAndWatchesAgain) {
     const glm::vec3 e{-2.0f, 0.0f, 40.0f};
     HoldCharacterAt(Off(e, 8.0f, 0.0f));
