@@ -76,7 +76,10 @@ void EnemyPatroller::LoadLevel() {
         filter->GetTransform().SetLocalScale(glm::vec3(1.0f));
     }
     StartRoutine(WatchRoutine());
-    StartBehaviour();
+    // A character in sight at once has the patroller frozen in its alert already, and the alert
+    // restarts the behaviour itself: starting it here too would run two walks on one transform.
+    if (!_isAlerted)
+        StartBehaviour();
 }
 
 void EnemyPatroller::Die(bool slammed) {
