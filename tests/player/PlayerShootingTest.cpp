@@ -12,9 +12,9 @@
 
 namespace {
 
-using enemytest::EnemyOptions;
-using enemytest::EnemyParts;
-using enemytest::SpawnEnemy;
+using baseenemy::EnemyOptions;
+using baseenemy::EnemyParts;
+using baseenemy::SpawnEnemy;
 using playertest::CombatFixture;
 using playertest::CombatWorldOptions;
 
