@@ -78,8 +78,14 @@ class EnemyKindsTest : public ::testing::Test {
 protected:
     static constexpr float FrameDt = gametest::GameTestWorld::Dt;
 
+    /// The character's life points; a kind whose bullets would end the level before the
+    /// rhythm under test shows gives it more.
+    virtual int CharacterLife() const { return 3; }
+
     void SetUp() override {
-        world.BuildGameScene();
+        gametest::GameSceneOptions options;
+        options.Tuning = gametest::TestTuning(CharacterLife());
+        world.BuildGameScene(options);
         CombatEvents::OnShot().Add(
             [this](Shooter who, const ShotTarget& target, const glm::vec3& from) {
                 shots.push_back({who, target, from, world.GetTime().timeAsDouble()});
