@@ -13,9 +13,6 @@ constexpr int IsShootingBool = engine::Animator::StringToHash("IsShooting");
 
 class ShooterTest : public EnemyKindsTest {
 protected:
-    // The bursts hit a character held in the open lane; it lives through them here.
-    int CharacterLife() const override { return 100; }
-
     /// A shooter in the open lane at z = 30, facing back down the track: frequency 4, bursts of
     /// 3, a 1 s pause, bullets of 12 units per second over 15 units.
     EnemyShooter& AddShooter(const glm::vec3& position = {-2.0f, 0.0f, 30.0f}, float yaw = 180.0f) {
