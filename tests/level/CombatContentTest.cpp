@@ -28,6 +28,7 @@
 #include "level/LevelData.h"
 #include "level/LevelDataSet.h"
 #include "platform/json/Content.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/TrailRenderer.h"
@@ -508,6 +509,9 @@ protected:
     LevelContentLoader loader;
     std::shared_ptr<const LevelDataSet> set = loader.LoadLevelDataSet(ShippedLevelsFile());
     std::vector<engine::GameObject*> copies;
+    /// The lanes and the wall stop distance the game plays with.
+    const TweakableData tuning =
+        TweakableData::LoadFile(testsupport::SourcePath("assets/tuning.json"));
 };
 
 TEST_F(ShippedCombat, EveryEnemyKindHazardAndPickupAppearsInAtLeastTwoFixedLevels) {
@@ -543,7 +547,6 @@ TEST_F(ShippedCombat, TheRandomChunksHoldEnemiesOnlyAboveTheEasiestDifficulty) {
 // A character in cover (the right lane) can always wait: no enemy of the open lane reaches it
 // there, and the only enemies that can kill it anywhere are those it can see coming.
 TEST_F(ShippedCombat, EnemiesStandInTheOpenLaneWhereCoverKeepsTheCharacterSafe) {
-    const TweakableData& tuning = *world.tuning;
     const float left = tuning.PlayerLeftPos();
     const float laneGap = tuning.PlayerRightPos() - left;
     const float characterHalfWidth = 0.45f;
@@ -579,6 +582,40 @@ TEST_F(ShippedCombat, EnemiesStandInTheOpenLaneWhereCoverKeepsTheCharacterSafe) 
             const float x = b->GetTransform().Position().x;
             EXPECT_TRUE(std::abs(x - left) < 0.01f || std::abs(x - tuning.PlayerRightPos()) < 0.01f)
                 << b->Name();
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// A shield bearer that cannot notice a character waiting in cover would wait for it to step out
+// in front of it; each one stands close enough to the wall before it to charge past it there.
+TEST_F(ShippedCombat, EveryShieldBearerChargesWhileTheCharacterWaitsBehindTheWallBeforeIt) {
+    int checked = 0;
+    for (const auto& entry : set->LevelData()) {
+        if (entry->LevelType() != LevelType::Fixed)
+            continue;
+        const Census c = Take(entry->FixedChunks().front());
+        std::vector<float> walls;
+        for (auto* box : Below<engine::BoxCollider>(*copies.back())) {
+            if (box->GetGameObject().CompareTag("Wall"))
+                walls.push_back(box->GetTransform().Position().z);
+        }
+        for (EnemyBehavior* e : c.Enemies) {
+            if (dynamic_cast<EnemyShield*>(e) == nullptr)
+                continue;
+            SCOPED_TRACE(e->GetGameObject().Name());
+            ++checked;
+            const glm::vec3 at = e->GetTransform().Position();
+            float before = -1.0e9f;
+            for (float z : walls) {
+                if (z < at.z)
+                    before = std::max(before, z);
+            }
+            ASSERT_GT(before, -1.0e9f) << "no wall before the bearer";
+            // The character stops a stop distance short of the wall's near face.
+            const glm::vec3 waiting{tuning.PlayerRightPos(), 0.0f,
+                                    before - 0.25f - tuning.WallStopDistance()};
+            EXPECT_LE(glm::length(at - waiting), e->GetSettings().PlayerDetectionDistance);
         }
     }
     EXPECT_GT(checked, 0);
