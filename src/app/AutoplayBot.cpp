@@ -298,6 +298,9 @@ glm::vec3 AutoplayBot::PathAt(const Situation& s, float laneX, float t, float st
         now * moving + ramping * (now + (laneSpeed - now) * 0.5f * ramp) +
         std::max(0.0f, ramping - PlayerController::SpeedRampTime) * (laneSpeed - now) * 0.5f;
     glm::vec3 at{p.x, p.y, p.z + distance};
+    // In cover a wall ahead holds the character where the game's forward ray stops it.
+    if (laneX > 0.0f)
+        at.z = std::min(at.z, std::max(p.z, _rightStopZ));
     if (std::abs(laneX - p.x) > 0.05f) {
         // The game's lane move eases out (fast first).
         const float u =
@@ -481,6 +484,12 @@ bool AutoplayBot::Decide(engine::Physics& physics, const Situation& s, float dt)
     }
     const glm::vec3& p = s.Character;
     const bool wallWish = WallWish(physics, p);
+    _rightStopZ = 1e9f;
+    constexpr float StopProbe = 15.0f;
+    if (const auto hit = physics.Raycast({_settings.RightLaneX + 0.5f, p.y + EyeHeight, p.z},
+                                         {0.0f, 0.0f, 1.0f}, StopProbe);
+        hit && hit->GetGameObject().CompareTag(WallTag))
+        _rightStopZ = p.z + hit->Distance - _settings.WallStopDistance;
     _costLeft = LaneCost(physics, s, _settings.LeftLaneX);
     _costRight = LaneCost(physics, s, _settings.RightLaneX);
     // The plain run: out at a wall ahead (cover that stops it is no place to stay), back into

@@ -59,7 +59,7 @@ public:
         /// The chance, per enemy and bomb of a level, that the bot overlooks it until it is
         /// within LateNotice units: a lapse of attention, which now and then costs a life or
         /// the level.
-        float LapseChance = 0.25f;
+        float LapseChance = 0.15f;
         float LateNotice = 2.0f;
     };
 
@@ -179,6 +179,9 @@ private:
     float _judgement = 1.0f;
     float _costLeft = 0.0f;
     float _costRight = 0.0f;
+    /// How far the right lane lets the character run before a wall stops it (z), as of the
+    /// last decision; unbounded when no wall is near.
+    float _rightStopZ = 1e9f;
 
     Situation _situation;
     std::vector<engine::Ref<EnemyBehavior>> _enemies;
