@@ -5,8 +5,9 @@
 // soon (a bomb, a charging shield bearer, a shooter's burst, a sniper about to fire, a patroller's
 // cone, a bullet on its way) and gains what helps (a pickup, an enemy to shoot or dash at, a way
 // past the wall that stops the run). It goes for the cheaper lane, as late as a person would: a
-// change of mind reaches the finger after a reaction time drawn from the run's seed, and its
-// reading of the dangers is a little off, by an amount drawn per level.
+// change of mind reaches the finger after a reaction time drawn from the run's seed, its
+// reading of the dangers is a little off, by an amount drawn per level, and now and then it
+// overlooks an enemy or a bomb until it is close.
 #pragma once
 
 #include <cstdint>
