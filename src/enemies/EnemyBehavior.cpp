@@ -53,6 +53,12 @@ void EnemyBehavior::Awake() {
 
 void EnemyBehavior::Init() {
     _isInit = true;
+    if (_settings.HasLoot && _loot.IsValid() && !_readyLoot) {
+        engine::GameObject& loot = GetScene().Instantiate(_loot, GetTransform().Position(),
+                                                          glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        loot.SetActive(false);
+        _readyLoot = loot;
+    }
     if (engine::Renderer* renderer = _rend.Get())
         _initMat = renderer->SharedMaterial();
     _initRot = GetTransform().EulerAngles();
@@ -108,9 +114,17 @@ void EnemyBehavior::Die(bool slammed) {
         range->GetGameObject().SetActive(false);
     bool dropped = false;
     if (_settings.HasLoot && _loot.IsValid()) {
-        engine::GameObject& loot = GetScene().Instantiate(
-            _loot, GetTransform().Position() + LootOffset, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        _droppedLoot = loot;
+        const glm::vec3 where = GetTransform().Position() + LootOffset;
+        const glm::quat unrotated(1.0f, 0.0f, 0.0f, 0.0f);
+        engine::GameObject* loot = _readyLoot.Get();
+        if (loot != nullptr) {
+            loot->GetTransform().SetPositionAndRotation(where, unrotated);
+            loot->SetActive(true);
+        } else {
+            loot = &GetScene().Instantiate(_loot, where, unrotated);
+        }
+        _readyLoot.Reset();
+        _droppedLoot = *loot;
         dropped = true;
     }
     EnemiesManager::RemoveEnemy(*this);
@@ -142,6 +156,8 @@ void EnemyBehavior::ReceiveBullet(engine::Transform& bullet) {
 
 void EnemyBehavior::OnDestroy() {
     if (engine::GameObject* loot = _droppedLoot.Get())
+        GetScene().Destroy(*loot);
+    if (engine::GameObject* loot = _readyLoot.Get())
         GetScene().Destroy(*loot);
 }
 

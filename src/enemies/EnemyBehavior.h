@@ -94,7 +94,8 @@ public:
     // --- authored data ---
     void SetSettings(const Settings& settings) { _settings = settings; }
     void SetReferences(const References& references);
-    /// What is dropped at death when HasLoot; an invalid prefab drops nothing.
+    /// What is dropped at death when HasLoot; an invalid prefab drops nothing. Set before the
+    /// enemy awakes: the copy is made then and stays hidden until the death.
     void SetLoot(engine::Prefab loot) { _loot = std::move(loot); }
 
 protected:
@@ -129,6 +130,9 @@ protected:
     glm::vec3 _initPos{0.0f};
     int _currentLife = 0;
     engine::Ref<engine::GameObject> _droppedLoot;
+    /// The loot copy made (switched off) when the enemy is set up, shown at its death, so that
+    /// a death in play builds nothing.
+    engine::Ref<engine::GameObject> _readyLoot;
     bool _isInit = false;
     int _dieParameter = 0;
     bool _diedSlammed = false;

@@ -163,16 +163,24 @@ TEST_F(EnemyBehaviorTest, OtherTagsDoNotHurt) {
 }
 
 TEST_F(EnemyBehaviorTest, LootDropsAboveTheEnemyAndGoesWithItsLevel) {
-    const engine::Prefab loot("Loot", [](engine::GameObject&) {});
+    engine::GameObject* ready = nullptr;
+    const engine::Prefab loot("Loot", [&ready](engine::GameObject& made) { ready = &made; });
     EnemyBehavior::Settings settings;
     settings.HasLoot = true;
     engine::GameObject* level = world.level->CurrentLevelObject();
     ASSERT_NE(level, nullptr);
     Spawn(settings, loot, &level->GetTransform());
+    // Made with the enemy, so that the death builds nothing, but hidden until then.
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(world.GetScene().Find("Loot"), nullptr);
+    EXPECT_FALSE(ready->ActiveSelf());
+    EXPECT_EQ(parts.Enemy->DroppedLoot(), nullptr);
 
     parts.KillRange->GetKilled();
     engine::GameObject* dropped = parts.Enemy->DroppedLoot();
     ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(dropped, ready);
+    EXPECT_TRUE(dropped->ActiveSelf());
     EXPECT_TRUE(killedWithLoot);
     EXPECT_EQ(dropped->GetTransform().Position(), EnemyPos + EnemyBehavior::LootOffset);
     EXPECT_EQ(dropped->GetTransform().Rotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -185,6 +193,19 @@ TEST_F(EnemyBehaviorTest, LootDropsAboveTheEnemyAndGoesWithItsLevel) {
     world.flow->LoadLevel();
     world.Step(Dt);
     EXPECT_FALSE(droppedRef);
+}
+
+TEST_F(EnemyBehaviorTest, AnEnemyThatNeverDiedTakesItsHiddenLootWithItsLevel) {
+    EnemyBehavior::Settings settings;
+    settings.HasLoot = true;
+    engine::GameObject* made = nullptr;
+    Spawn(settings, engine::Prefab("Loot", [&made](engine::GameObject& loot) { made = &loot; }),
+          &world.level->CurrentLevelObject()->GetTransform());
+    const engine::Ref<engine::GameObject> ready(made);
+    ASSERT_TRUE(ready);
+    world.flow->LoadLevel();
+    world.Step(Dt);
+    EXPECT_FALSE(ready);
 }
 
 TEST_F(EnemyBehaviorTest, NoLootUnlessTheEnemyHasIt) {
