@@ -342,35 +342,46 @@ void Physics::FindContacts() {
         if (!_records[c.SlotA].Changed && !_records[c.SlotB].Changed)
             _current.push_back(c);
     }
-    // Every other pair has a changed member, which finds it (the lower slot when both changed).
+    // Every other pair has a changed member. Test of one pair found by the broad phase.
+    auto consider = [&](std::uint32_t slot, std::uint32_t other) {
+        const ColliderRecord& r = _records[slot];
+        const ColliderRecord& o = _records[other];
+        if (!r.Trigger && !o.Trigger)
+            return;
+        if (r.Body != nullptr && r.Body == o.Body)
+            return;  // parts of one body
+        if (&o.Owner->GetGameObject() == &r.Owner->GetGameObject())
+            return;
+        if (!ShapesOverlap(r.Volume, o.Volume))
+            return;
+        const PairKey key = PairKey::Of(r.Owner->Id(), o.Owner->Id());
+        const bool keyFirst = key.A == r.Owner->Id();
+        _current.push_back({key, keyFirst ? slot : other, keyFirst ? other : slot});
+        if (WasTouching(key))
+            return;
+        // The trigger tells its pair first; of two triggers, the lower slot.
+        const bool selfFirst = r.Trigger && (!o.Trigger || slot < other);
+        const std::uint32_t outer = selfFirst ? slot : other;
+        const std::uint32_t inner = selfFirst ? other : slot;
+        _events.push_back({Ref<engine::Collider>(_records[outer].Owner),
+                           Ref<engine::Collider>(_records[inner].Owner), outer, inner});
+    };
+    // The pairs of a changed moving volume (bullets, bodies, things that moved): one sweep.
+    _broadPhase.QueryMovingPairs([&](std::uint32_t slot) { return _records[slot].Changed; },
+                                 consider);
+    // A changed still volume (resized, its trigger flag or body changed) finds the rest of its
+    // pairs itself: those with an unchanged volume, or a changed still one of a higher slot.
     for (const std::uint32_t slot : _search) {
         const ColliderRecord& r = _records[slot];
-        const GameObject& object = r.Owner->GetGameObject();
+        if (_broadPhase.IsMoving(r.Proxy))
+            continue;
         _broadPhase.QueryAabb(_broadPhase.Bounds(r.Proxy), [&](std::uint32_t other) {
             if (other == slot)
                 return;
             const ColliderRecord& o = _records[other];
-            if (!r.Trigger && !o.Trigger)
-                return;
-            if (o.Changed && other < slot)
+            if (o.Changed && (other < slot || _broadPhase.IsMoving(o.Proxy)))
                 return;  // found from that side already
-            if (&o.Owner->GetGameObject() == &object)
-                return;
-            if (r.Body != nullptr && r.Body == o.Body)
-                return;  // parts of one body
-            if (!ShapesOverlap(r.Volume, o.Volume))
-                return;
-            const PairKey key = PairKey::Of(r.Owner->Id(), o.Owner->Id());
-            const bool keyFirst = key.A == r.Owner->Id();
-            _current.push_back({key, keyFirst ? slot : other, keyFirst ? other : slot});
-            if (WasTouching(key))
-                return;
-            // The trigger tells its pair first; of two triggers, the lower slot.
-            const bool selfFirst = r.Trigger && (!o.Trigger || slot < other);
-            const std::uint32_t outer = selfFirst ? slot : other;
-            const std::uint32_t inner = selfFirst ? other : slot;
-            _events.push_back({Ref<engine::Collider>(_records[outer].Owner),
-                               Ref<engine::Collider>(_records[inner].Owner), outer, inner});
+            consider(slot, other);
         });
     }
     for (const std::uint32_t slot : _search)
