@@ -368,7 +368,7 @@ void BM_TriggerContactsOursVsBullet(benchmark::State& state) {
     state.counters["ours_allocs"] = static_cast<double>(oursAllocations) / frames;
     char line[400];
     std::snprintf(line, sizeof line,
-                  "trigger contacts, %d bullets among %d still volumes (%d enemies): ours %.1f "
+                  "trigger contacts, %d bullets among %d standing volumes (%d enemies): ours %.1f "
                   "us/frame, Bullet %.1f us/frame, Bullet/ours %.1fx (aim >= 3); allocations/frame "
                   "ours %.3f; %.1f contacts begin per frame; %lld begun in %d checked frames, the "
                   "same in both",
