@@ -5,6 +5,8 @@
 
 #include <glm/vec4.hpp>
 
+#include "enemies/Bullet.h"
+#include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameManager.h"
@@ -22,6 +24,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBrain.h"
 #include "platform/render/Material.h"
@@ -58,9 +61,9 @@ constexpr std::array<FeedbackSlot, 9> FeedbackSlots{{
     {"StopCelebrate", &PlayerController::FeedbackSet::StopCelebrate},
 }};
 
-/// The character's body. Its collider is a contact sensor (bullets, kill ranges, pickups), so
-/// the character's own wall rays pass through it.
-constexpr glm::vec3 BodySize{1.0f, 2.0f, 1.0f};
+/// The character's body. Its collider is solid so that sight rays see it (everything it touches
+/// is a trigger), and narrower than the offset of its own wall rays, which start outside it.
+constexpr glm::vec3 BodySize{0.9f, 2.0f, 0.9f};
 
 engine::MaterialPtr PlainMaterial(const char* name, const glm::vec4& colour) {
     static const engine::ShaderPtr shader = std::make_shared<engine::Shader>(
@@ -93,7 +96,6 @@ PlayerController& BuildPlayer(engine::Scene& scene, const GameContent& content) 
     auto& collider = player.AddComponent<engine::BoxCollider>();
     collider.SetCenter({0.0f, BodySize.y / 2.0f, 0.0f});
     collider.SetSize(BodySize);
-    collider.SetIsTrigger(true);
 
     engine::Animator& animator = content.PlayerAnimator
                                      ? player.AddComponent<engine::Animator>(content.PlayerAnimator)
@@ -132,6 +134,24 @@ PlayerController& BuildPlayer(engine::Scene& scene, const GameContent& content) 
     controller.SetPlayerEquipment(&equipment);
     controller.SetFeedbacks(feedbacks);
     return controller;
+}
+
+engine::Prefab BulletTemplate(const std::string& name, const std::string& tag, bool oneShot) {
+    return engine::Prefab(name, [tag, oneShot](engine::GameObject& object) {
+        object.SetTag(tag);
+        auto& sphere = object.AddComponent<engine::SphereCollider>();
+        sphere.SetRadius(0.2f);
+        sphere.SetIsTrigger(true);
+        object.AddComponent<Bullet>().SetOneShotBullet(oneShot);
+    });
+}
+
+BulletPoolManager& BuildBulletPools(engine::Scene& scene) {
+    auto& pools = scene.CreateGameObject("BulletPoolManager").AddComponent<BulletPoolManager>();
+    pools.SetEnemyBulletTemplate(BulletTemplate("EnemyBullet", "Bullet", false));
+    pools.SetPlayerBulletTemplate(BulletTemplate("PlayerBullet", "BulletPlayer", false));
+    pools.SetSniperBulletTemplate(BulletTemplate("SniperBullet", "Bullet", true));
+    return pools;
 }
 
 engine::Camera& BuildCamera(engine::Scene& scene, engine::Transform& player) {
@@ -205,6 +225,7 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
 
             parts.MainCamera = &BuildCamera(scene, parts.Player->GetTransform());
             parts.Interface = &GameInterfaceBuilder::Build(scene);
+            BulletPoolManager& bulletPools = BuildBulletPools(scene);
 
             // The root last: its Awake runs the whole start-up and the first level load.
             engine::GameObject& root = scene.CreateGameObject(RootName);
@@ -217,6 +238,7 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Root->SetPlayerController(*parts.Player);
             parts.Root->SetUIManager(*parts.Interface);
             parts.Root->SetLevelManager(*parts.Level);
+            parts.Root->SetBulletPoolManager(bulletPools);
 
             if (onComposed)
                 onComposed(parts);

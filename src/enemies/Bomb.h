@@ -4,12 +4,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/animation/Feedbacks.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-
-namespace engine {
-class Feedbacks;
-}
 
 class Bomb final : public engine::Component {
 public:

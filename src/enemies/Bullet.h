@@ -7,10 +7,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/render/TrailRenderer.h"
 #include "template/IPool.h"
 
 namespace engine {
-class TrailRenderer;
 class Transform;
 }  // namespace engine
 

@@ -9,7 +9,9 @@
 #include <glm/vec3.hpp>
 
 #include "enemies/CombatEvents.h"
+#include "platform/animation/Feedbacks.h"
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Material.h"
@@ -51,7 +53,7 @@ public:
         engine::Renderer* Renderer = nullptr;  ///< the body
         engine::Collider* Collider = nullptr;  ///< the body, which the character's bullets touch
         engine::Rigidbody* Rigidbody = nullptr;
-        HealthBar* HealthBar = nullptr;
+        HealthBar* Bar = nullptr;  ///< the floating life bar
         engine::Feedbacks* HurtFeedbacks = nullptr;
         engine::Feedbacks* DieFeedbacks = nullptr;
         EnemyKillRange* KillRange = nullptr;
@@ -63,7 +65,8 @@ public:
     /// The kind, for reports.
     virtual EnemyKind Kind() const = 0;
 
-    /// Resolves "Die", then Init() and binds the kill range.
+    /// Resolves "Die", then Init() and binds the kill range. A kind that overrides Awake resolves
+    /// its own parameters first and then calls this.
     void Awake() override;
     /// "BulletPlayer" contacts of a living enemy: ReceiveBullet.
     void OnTriggerEnter(engine::Collider& other) override;

@@ -4,10 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-
-namespace engine {
-class SphereCollider;
-}
+#include "platform/physics/SphereCollider.h"
 
 class EnemyBehavior;
 

@@ -12,10 +12,7 @@
 #include "enemies/EnemyBehavior.h"
 #include "platform/core/Routine.h"
 #include "platform/render/Mesh.h"
-
-namespace engine {
-class MeshFilter;
-}
+#include "platform/render/MeshFilter.h"
 
 class EnemyPatroller final : public EnemyBehavior {
 public:

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "enemies/EnemyBehavior.h"
+#include "enemies/Shield.h"
 #include "platform/core/Routine.h"
-
-class Shield;
 
 class EnemyShield final : public EnemyBehavior {
 public:

@@ -8,10 +8,7 @@
 #include "enemies/EnemyBehavior.h"
 #include "platform/core/Routine.h"
 #include "platform/render/Material.h"
-
-namespace engine {
-class ParticleSystem;
-}
+#include "platform/render/ParticleSystem.h"
 
 class EnemyShooter final : public EnemyBehavior {
 public:

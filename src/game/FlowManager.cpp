@@ -1,5 +1,7 @@
 #include "game/FlowManager.h"
 
+#include "enemies/BulletPoolManager.h"
+#include "enemies/EnemiesManager.h"
 #include "game/EventsManager.h"
 #include "game/GameManager.h"
 #include "level/LevelManager.h"
@@ -9,6 +11,7 @@
 void FlowManager::Init() {
     GameManager::Root().Init();
     GameManager::UIManager().Init();
+    GameManager::BulletPoolManager().Init();
     GameManager::PlayerController().Init();
     GameManager::LevelManger().Init(*GameManager::DataManager());
     LoadLevel();
@@ -16,9 +19,11 @@ void FlowManager::Init() {
 
 void FlowManager::LoadLevel() {
     GameManager::Root().LoadLevel();
+    EnemiesManager::LoadLevel();
     GameManager::LevelManger().LoadLevel();
     GameManager::UIManager().LoadLevel();
     GameManager::PlayerController().LoadLevel();
+    GameManager::BulletPoolManager().LoadLevel();
     OnLoadLevel();
 }
 

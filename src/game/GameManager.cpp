@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameLevelFlow.h"
@@ -168,6 +169,10 @@ void GameManager::SetEventsManager(::EventsManager& eventsManager) {
     _eventsManager = eventsManager;
 }
 
+void GameManager::SetBulletPoolManager(::BulletPoolManager& bulletPoolManager) {
+    _bulletPool = bulletPoolManager;
+}
+
 void GameManager::SetLevelManager(::LevelManager& levelManager) {
     _levelManager = levelManager;
 }
@@ -212,6 +217,10 @@ PlayerController& GameManager::PlayerController() {
 
 UIManager& GameManager::UIManager() {
     return *Root()._uiManager;
+}
+
+BulletPoolManager& GameManager::BulletPoolManager() {
+    return *Root()._bulletPool;
 }
 
 EventsManager& GameManager::EventsManager() {

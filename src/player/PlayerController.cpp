@@ -255,8 +255,26 @@ void PlayerController::Die(float animDelay) {
     else
         SetTrigger(_dieParameter);
     GameManager::EventsManager().OnPlayerKilled();
+    CombatEvents::OnPlayerKilled()(_harmSource);
     StopAll();
     GameManager::FlowManager().Lose();
+}
+
+void PlayerController::DieFrom(HarmSource cause, float animDelay) {
+    _harmSource = cause;
+    Die(animDelay);
+}
+
+void PlayerController::GetHurtByShield(const glm::vec3& force) {
+    if (engine::Rigidbody* rb = _rb.Get()) {
+        rb->SetIsKinematic(false);
+        rb->AddForce(force);
+    }
+    DieFrom(HarmSource::Shield, 0.0f);
+}
+
+void PlayerController::OnTriggerEnter(engine::Collider& /*other*/) {
+    // The contact handler lands with the character's combat.
 }
 
 engine::Routine PlayerController::DieCrt(float delay) {

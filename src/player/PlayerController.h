@@ -14,6 +14,7 @@
 #include "platform/core/Routine.h"
 #include "platform/tween/Tween.h"
 #include "player/PlayerEquipment.h"
+#include "player/PlayerShootingBehavior.h"
 
 namespace engine {
 class Animator;
@@ -22,8 +23,6 @@ class Feedbacks;
 class Rigidbody;
 class Transform;
 }  // namespace engine
-
-class PlayerShootingBehavior;
 
 /// The character's lane state.
 enum class PositionState { Left = 0, Right = 1, TransitioningToLeft = 2, TransitioningToRight = 3 };

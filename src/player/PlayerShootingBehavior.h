@@ -8,9 +8,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace engine {
-class ParticleSystem;
 class Transform;
 }  // namespace engine
 
@@ -33,7 +33,7 @@ public:
     bool IsShooting() const { return _isShooting; }
     const glm::vec3& ShootDirection() const { return _shootDirection; }
     /// The enemy chosen at the last shot, while it exists.
-    EnemyBehavior* ClosestEnemy() const { return _closestEnemy.Get(); }
+    EnemyBehavior* ClosestEnemy() const;
     float ShootFrequency() const { return _shootFrequency; }
 
     // --- authored references ---

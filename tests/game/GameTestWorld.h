@@ -15,6 +15,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "enemies/Bullet.h"
+#include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameManager.h"
@@ -31,6 +33,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/tween/Tweens.h"
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
@@ -67,9 +70,23 @@ struct GameSceneOptions {
     /// Flat levels in the list.
     int LevelCount = 3;
     Equipment StartingEquipment = Equipment::None;
+    /// Whether sniper bullets kill at once.
+    bool OneShotSniperBullets = true;
     /// Runs once every object exists, before any Awake (so before the root's start-up).
     std::function<void(GameTestWorld&)> BeforeStartUp;
 };
+
+/// A bullet template: a small trigger sphere carrying `tag` and a Bullet.
+inline engine::Prefab BulletTemplate(const std::string& name, const std::string& tag,
+                                     bool oneShot = false) {
+    return engine::Prefab(name, [tag, oneShot](engine::GameObject& object) {
+        object.SetTag(tag);
+        auto& sphere = object.AddComponent<engine::SphereCollider>();
+        sphere.SetRadius(0.2f);
+        sphere.SetIsTrigger(true);
+        object.AddComponent<Bullet>().SetOneShotBullet(oneShot);
+    });
+}
 
 /// The character's feedback sequences, by file name under assets/player.
 inline const std::vector<std::string>& CharacterFeedbackNames() {
@@ -106,6 +123,12 @@ public:
             ui = &GameInterfaceBuilder::Build(scene);
             BuildLevelManager(scene, options);
             BuildCharacter(scene, options);
+            auto& pools = scene.CreateGameObject("BulletPoolManager");
+            bulletPools = &pools.AddComponent<BulletPoolManager>();
+            bulletPools->SetEnemyBulletTemplate(BulletTemplate("EnemyBullet", "Bullet"));
+            bulletPools->SetPlayerBulletTemplate(BulletTemplate("PlayerBullet", "BulletPlayer"));
+            bulletPools->SetSniperBulletTemplate(
+                BulletTemplate("SniperBullet", "Bullet", options.OneShotSniperBullets));
             events = &scene.CreateGameObject("Events").AddComponent<EventsManager>();
             flow = &scene.CreateGameObject("Flow").AddComponent<FlowManager>();
 
@@ -125,6 +148,7 @@ public:
         gameManager.SetUIManager(*ui);
         gameManager.SetEventsManager(*events);
         gameManager.SetLevelManager(*level);
+        gameManager.SetBulletPoolManager(*bulletPools);
     }
 
     /// A solid box in the scene (tag "Wall" unless told otherwise), by centre and full size.
@@ -180,6 +204,7 @@ public:
     KOZ::PrototypeTemplate::TemplateGraph* graph = nullptr;
     UIManager* ui = nullptr;
     LevelManager* level = nullptr;
+    BulletPoolManager* bulletPools = nullptr;
     engine::GameObject* character = nullptr;
     PlayerController* player = nullptr;
     PlayerEquipment* equipment = nullptr;
@@ -219,10 +244,10 @@ private:
     void BuildCharacter(engine::Scene& scene, const GameSceneOptions& options) {
         character = &scene.CreateGameObject("Player");
         character->SetTag("Player");
+        // Solid, so that sight rays see the character; everything it touches is a trigger.
         auto& contacts = character->AddComponent<engine::BoxCollider>();
         contacts.SetCenter({0.0f, 1.0f, 0.0f});
-        contacts.SetSize({1.0f, 2.0f, 1.0f});
-        contacts.SetIsTrigger(true);
+        contacts.SetSize({0.9f, 2.0f, 0.9f});
         body = &character->AddComponent<engine::Rigidbody>();
         body->SetIsKinematic(true);
         animator = &character->AddComponent<engine::Animator>();

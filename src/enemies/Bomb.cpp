@@ -1,0 +1,34 @@
+#include "enemies/Bomb.h"
+
+#include "game/GameManager.h"
+#include "platform/animation/Feedbacks.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/tween/Tweens.h"
+#include "player/PlayerController.h"
+
+namespace {
+constexpr const char* PlayerTag = "Player";
+}
+
+void Bomb::Awake() {
+    engine::Random& random = engine::Platform::Require(GetPlatform().Rng, "Rng");
+    engine::Tweens::Of(GetWorld())
+        .PunchRotation(GetTransform(), WobblePunch, WobbleDuration, WobbleVibrato, WobbleElasticity)
+        .SetId(&GetGameObject())
+        .SetEase(engine::Ease::Linear)
+        .SetDelay(random.Range(0.0f, WobbleMaxDelay))
+        .SetLoops(-1, engine::LoopType::Restart);
+}
+
+void Bomb::OnTriggerEnter(engine::Collider& other) {
+    // Whether or not a level is being played.
+    if (!other.GetGameObject().CompareTag(PlayerTag))
+        return;
+    engine::Tweens::Of(GetWorld()).Kill(&GetGameObject());
+    if (engine::Feedbacks* explosion = _explosionFeedbacks.Get())
+        explosion->PlayFeedbacks();
+    GameManager::PlayerController().DieFrom(HarmSource::Bomb, 0.0f);
+}
