@@ -29,11 +29,13 @@
 #include "platform/render/CameraBrain.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/VirtualCamera.h"
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
+#include "player/PlayerShootingBehavior.h"
 #include "template/TemplateGraph.h"
 #include "ui/GameInterfaceBuilder.h"
 #include "ui/UIManager.h"
@@ -64,6 +66,8 @@ constexpr std::array<FeedbackSlot, 9> FeedbackSlots{{
 /// The character's body. Its collider is solid so that sight rays see it (everything it touches
 /// is a trigger), and narrower than the offset of its own wall rays, which start outside it.
 constexpr glm::vec3 BodySize{0.9f, 2.0f, 0.9f};
+/// Where the character's bullets start: just past the tip of the rifle.
+constexpr glm::vec3 MuzzlePosition{-0.45f, 1.1f, 1.0f};
 
 engine::MaterialPtr PlainMaterial(const char* name, const glm::vec4& colour) {
     static const engine::ShaderPtr shader = std::make_shared<engine::Shader>(
@@ -128,7 +132,18 @@ PlayerController& BuildPlayer(engine::Scene& scene, const GameContent& content) 
         feedbacks.*slot.Field = &object.AddComponent<engine::Feedbacks>(*it->second);
     }
 
+    // The muzzle at the rifle's tip, with its flash.
+    engine::GameObject& muzzle = scene.CreateGameObject("Muzzle", &t);
+    muzzle.GetTransform().SetLocalPosition(MuzzlePosition);
+    auto& flash = muzzle.AddComponent<engine::ParticleSystem>();
+    flash.SetBurstCount(6);
+    flash.SetStartLifetime(0.1f);
+    auto& shooting = player.AddComponent<PlayerShootingBehavior>();
+    shooting.SetBulletStartPos(&muzzle.GetTransform());
+    shooting.SetShootParticles(&flash);
+
     auto& controller = player.AddComponent<PlayerController>();
+    controller.SetShootingBehavior(&shooting);
     controller.SetAnimator(&animator);
     controller.SetRigidbody(&body);
     controller.SetPlayerEquipment(&equipment);

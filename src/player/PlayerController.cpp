@@ -2,6 +2,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "enemies/Bullet.h"
+#include "enemies/CombatEvents.h"
+#include "enemies/EnemyBehavior.h"
+#include "enemies/EnemyKillRange.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameManager.h"
@@ -10,16 +14,24 @@
 #include "platform/animation/Feedbacks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/tween/Ease.h"
 #include "platform/tween/Tweens.h"
+#include "player/PlayerShootingBehavior.h"
+#include "template/IHapticManager.h"
 
 namespace {
 
 constexpr const char* WallTag = "Wall";
+constexpr const char* BulletTag = "Bullet";
+constexpr const char* EnemyTag = "Enemy";
+constexpr const char* HealTag = "Heal";
+constexpr const char* PickupTag = "Pickup";
 
 void Play(const engine::Ref<engine::Feedbacks>& feedbacks) {
     if (engine::Feedbacks* f = feedbacks.Get())
@@ -29,6 +41,12 @@ void Play(const engine::Ref<engine::Feedbacks>& feedbacks) {
 void Stop(const engine::Ref<engine::Feedbacks>& feedbacks) {
     if (engine::Feedbacks* f = feedbacks.Get())
         f->StopFeedbacks();
+}
+
+/// Unarmed when the character has no equipment component.
+Equipment EquipmentOf(const engine::Ref<PlayerEquipment>& equipment) {
+    const PlayerEquipment* e = equipment.Get();
+    return e != nullptr ? e->CurrentEquipment() : Equipment::None;
 }
 
 }  // namespace
@@ -73,6 +91,9 @@ void PlayerController::SetUp() {
         _animator = GetGameObject().GetComponentInChildren<engine::Animator>(true);
     if (!_rb)
         _rb = GetGameObject().GetComponent<engine::Rigidbody>();
+    if (!_playerShootingBehavior)
+        _playerShootingBehavior =
+            GetGameObject().GetComponentInChildren<PlayerShootingBehavior>(true);
 }
 
 void PlayerController::Init() {
@@ -86,6 +107,8 @@ void PlayerController::Init() {
     _playerLeftPos = tuning.PlayerLeftPos();
     _playerRightPos = tuning.PlayerRightPos();
     _playerMaxPositionToShoot = tuning.PlayerMaxPositionToShoot();
+    if (PlayerShootingBehavior* shooting = _playerShootingBehavior.Get())
+        shooting->Init();
 }
 
 void PlayerController::LoadLevel() {
@@ -97,6 +120,9 @@ void PlayerController::LoadLevel() {
                                           glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     _currentPositionState = PositionState::Right;
     _currentForwardSpeed = _speedRight;
+    // The routine is left to end at its next step, which finds the flag clear.
+    if (PlayerShootingBehavior* shooting = _playerShootingBehavior.Get())
+        shooting->Reset();
     if (PlayerEquipment* equipment = _playerEquipment.Get())
         equipment->LoadLevel(_startingEquipment);
     // The rebind puts every parameter back to its default, so "HasGun" is set after it.
@@ -155,8 +181,16 @@ void PlayerController::DoSideTransitionLeft() {
         .SetId(TweenId())
         .OnUpdate([self] {
             PlayerController* player = self.Get();
-            if (player != nullptr && !player->_isWallForward)
+            if (player == nullptr)
+                return;
+            if (!player->_isWallForward)
                 player->RampSpeedTo(player->_speedLeft);
+            PlayerShootingBehavior* shooting = player->_playerShootingBehavior.Get();
+            if (shooting != nullptr && GameManager::IsGamePlaying() && !shooting->IsShooting() &&
+                player->GetTransform().Position().x <= player->_playerMaxPositionToShoot &&
+                EquipmentOf(player->_playerEquipment) != Equipment::None) {
+                shooting->StartShooting();
+            }
         })
         .OnComplete([self] {
             if (PlayerController* player = self.Get())
@@ -180,7 +214,15 @@ void PlayerController::DoSideTransitionRight() {
         .SetId(TweenId())
         .OnUpdate([self] {
             PlayerController* player = self.Get();
-            if (player != nullptr && !player->_isWallForward)
+            if (player == nullptr)
+                return;
+            PlayerShootingBehavior* shooting = player->_playerShootingBehavior.Get();
+            if (shooting != nullptr && shooting->IsShooting() &&
+                player->GetTransform().Position().x > player->_playerMaxPositionToShoot &&
+                EquipmentOf(player->_playerEquipment) != Equipment::None) {
+                shooting->StopShooting();
+            }
+            if (!player->_isWallForward)
                 player->RampSpeedTo(player->_speedRight);
         })
         .OnComplete([self] {
@@ -273,8 +315,83 @@ void PlayerController::GetHurtByShield(const glm::vec3& force) {
     DieFrom(HarmSource::Shield, 0.0f);
 }
 
-void PlayerController::OnTriggerEnter(engine::Collider& /*other*/) {
-    // The contact handler lands with the character's combat.
+void PlayerController::OnTriggerEnter(engine::Collider& other) {
+    if (!GameManager::IsGamePlaying())
+        return;
+    engine::GameObject& object = other.GetGameObject();
+
+    if (object.CompareTag(BulletTag) && !_isAttacking) {
+        Play(_hurtFeedbacks);
+        const Bullet* bullet = object.GetComponent<Bullet>();
+        if (bullet != nullptr && bullet->IsOneShotBullet()) {
+            DieFrom(HarmSource::OneShotBullet, 0.0f);
+        } else {
+            // Noted first: SetLife dies on the last point, and the death reports its cause.
+            _harmSource = HarmSource::Bullet;
+            SetLife(_lifeCurrent - 1);
+            if (_lifeCurrent > 0)
+                CombatEvents::OnPlayerHit()(HarmSource::Bullet, _lifeCurrent);
+        }
+    }
+
+    if (object.CompareTag(EnemyTag))
+        KillEnemy(object.GetTransform());
+
+    if (object.CompareTag(HealTag)) {
+        SetLife(_lifeCurrent + 1);
+        GetScene().Destroy(object);
+        Play(_healFeedbacks);
+        CombatEvents::OnPickup()(PickupKind::Heal);
+    }
+
+    if (object.CompareTag(PickupTag) && _playerEquipment &&
+        EquipmentOf(_playerEquipment) == Equipment::None) {
+        SetBool(_hasGunParameter, true);
+        _playerEquipment->GainEquipment();
+        Play(_pickupFeedbacks);
+        CombatEvents::OnPickup()(PickupKind::Rifle);
+        PlayerShootingBehavior* shooting = _playerShootingBehavior.Get();
+        if (shooting != nullptr && GetTransform().Position().x <= _playerMaxPositionToShoot &&
+            (_currentPositionState == PositionState::Left ||
+             _currentPositionState == PositionState::TransitioningToLeft)) {
+            shooting->StartShooting();
+        }
+    }
+}
+
+void PlayerController::KillEnemy(engine::Transform& enemy) {
+    if (KOZ::PrototypeTemplate::IHapticManager* haptics = GameManager::HapticManager())
+        haptics->Haptic(engine::HapticType::MediumImpact);
+    _isAttacking = true;
+    Play(_killFeedbacks);
+
+    const engine::Feedbacks* kill = _killFeedbacks.Get();
+    const float duration = kill != nullptr ? kill->TotalDuration() : 0.0f;
+    const engine::Ref<PlayerController> self(this);
+    const engine::Ref<EnemyKillRange> killRange(
+        enemy.GetGameObject().GetComponent<EnemyKillRange>());
+    // No id: a lane change must not cut the dash short (none can start while it runs).
+    engine::Tweens::Of(GetWorld())
+        .Move(GetTransform(), enemy.Position(), duration)
+        .SetEase(engine::Ease::Linear)
+        .OnComplete([self, killRange] {
+            PlayerController* player = self.Get();
+            if (player == nullptr)
+                return;
+            Play(player->_stopKillFeedbacks);
+            const PositionState state = player->_currentPositionState;
+            if (state == PositionState::Left || state == PositionState::Right) {
+                engine::Transform& transform = player->GetTransform();
+                glm::vec3 position = transform.Position();
+                position.x =
+                    state == PositionState::Left ? player->_playerLeftPos : player->_playerRightPos;
+                transform.SetPosition(position);
+            }
+            player->_isAttacking = false;
+            // The enemy may have gone with its level while the dash ran.
+            if (EnemyKillRange* range = killRange.Get())
+                range->GetKilled();
+        });
 }
 
 engine::Routine PlayerController::DieCrt(float delay) {
@@ -285,6 +402,10 @@ engine::Routine PlayerController::DieCrt(float delay) {
 void PlayerController::StopAll() {
     Stop(_dashFeedbacks);
     Play(_sneakFeedbacks);
+    PlayerShootingBehavior* shooting = _playerShootingBehavior.Get();
+    if (shooting != nullptr && EquipmentOf(_playerEquipment) != Equipment::None &&
+        shooting->IsShooting())
+        shooting->StopShooting();
 }
 
 void PlayerController::ReachedEndLevel(const glm::vec3& endLevelPos) {

@@ -34,9 +34,11 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/tween/Tweens.h"
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
+#include "player/PlayerShootingBehavior.h"
 #include "support/KitWorld.h"
 #include "support/SourcePath.h"
 #include "template/TemplateGraph.h"
@@ -100,6 +102,8 @@ class GameTestWorld : public testsupport::KitWorld {
 public:
     /// A frame length that floats hold exactly, so positions and durations add up exactly.
     static constexpr float Dt = 1.0f / 32.0f;
+    /// Where the character's bullets start, from the character.
+    static constexpr glm::vec3 MuzzleOffset{-0.5f, 1.0f, 1.0f};
 
     /// Offline: the event sender stores events instead of sending them.
     GameTestWorld() { reachability.SetOffline(true); }
@@ -208,6 +212,9 @@ public:
     engine::GameObject* character = nullptr;
     PlayerController* player = nullptr;
     PlayerEquipment* equipment = nullptr;
+    PlayerShootingBehavior* shooting = nullptr;
+    engine::Transform* muzzle = nullptr;
+    engine::ParticleSystem* muzzleFlash = nullptr;
     engine::Animator* animator = nullptr;
     engine::Rigidbody* body = nullptr;
     engine::GameObject* riffle = nullptr;
@@ -277,7 +284,16 @@ private:
         set.Celebrate = feedbacks["Celebrate"];
         set.StopCelebrate = feedbacks["StopCelebrate"];
 
+        auto& muzzleObject = scene.CreateGameObject("Muzzle", &t);
+        muzzleObject.GetTransform().SetLocalPosition(MuzzleOffset);
+        muzzle = &muzzleObject.GetTransform();
+        muzzleFlash = &muzzleObject.AddComponent<engine::ParticleSystem>();
+        shooting = &character->AddComponent<PlayerShootingBehavior>();
+        shooting->SetBulletStartPos(muzzle);
+        shooting->SetShootParticles(muzzleFlash);
+
         player = &character->AddComponent<PlayerController>();
+        player->SetShootingBehavior(shooting);
         player->SetFeedbacks(set);
         player->SetAnimator(animator);
         player->SetRigidbody(body);
