@@ -4,17 +4,25 @@
 // HTTP request or loaded a level. The aim is that every other frame allocates nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "CountingAllocator.h"
 #include "app/HeadlessRunner.h"
+#include "enemies/CombatEvents.h"
+#include "enemies/EnemiesManager.h"
 #include "platform/core/Log.h"
 #include "platform/http/CurlHttpClient.h"
 
@@ -132,5 +140,283 @@ void BM_GameAutoplayFrameAllocations(benchmark::State& state) {
 }
 // One run of the whole game: the summary gets one line.
 BENCHMARK(BM_GameAutoplayFrameAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- the heaviest shipped level, and the same level with ten times its enemies ---
+
+using Json = nlohmann::json;
+
+bool IsEnemy(const Json& object) {
+    if (!object.contains("components"))
+        return false;
+    for (const Json& c : object["components"]) {
+        const std::string type = c.value("type", "");
+        if (type.rfind("Enemy", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+int CountEnemies(const Json& object) {
+    int count = IsEnemy(object) ? 1 : 0;
+    if (object.contains("children")) {
+        for (const Json& child : object["children"])
+            count += CountEnemies(child);
+    }
+    return count;
+}
+
+/// Each enemy of the tree gets `factor` - 1 copies beside it, a step further along z each, so
+/// that the copies stand apart along the track.
+void MultiplyEnemies(Json& object, int factor) {
+    if (!object.contains("children"))
+        return;
+    Json children = Json::array();
+    for (Json& child : object["children"]) {
+        MultiplyEnemies(child, factor);
+        children.push_back(child);
+        if (!IsEnemy(child))
+            continue;
+        for (int k = 1; k < factor; ++k) {
+            Json copy = child;
+            copy["name"] = child.value("name", "Enemy") + " copy " + std::to_string(k);
+            Json position = child.value("position", Json::array({0, 0, 0}));
+            position[2] = position[2].get<double>() + 1.5 * k;
+            copy["position"] = position;
+            children.push_back(std::move(copy));
+        }
+    }
+    object["children"] = std::move(children);
+}
+
+Json ReadJson(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return Json::parse(in);
+}
+
+/// The fixed level with the most enemies: its level number, its chunk's name and its enemies.
+struct HeaviestLevel {
+    int Number = 0;
+    std::string Chunk;
+    int Enemies = -1;
+};
+
+const Json* FindChunk(const Json& levels, const Json& chunkSet, const std::string& name) {
+    for (const Json* file : {&levels, &chunkSet}) {
+        if (!file->contains("chunks"))
+            continue;
+        for (const Json& chunk : (*file)["chunks"]) {
+            if (chunk.value("name", "") == name)
+                return &chunk;
+        }
+    }
+    return nullptr;
+}
+
+Json ChunkSetOf(const std::filesystem::path& levelsDir, const Json& levels) {
+    return levels.contains("chunkSet") ? ReadJson(levelsDir / levels["chunkSet"].get<std::string>())
+                                       : Json::object();
+}
+
+HeaviestLevel FindHeaviestLevel(const std::filesystem::path& assets) {
+    const std::filesystem::path dir = assets / "levels";
+    const Json levels = ReadJson(dir / "levels.json");
+    const Json chunkSet = ChunkSetOf(dir, levels);
+    HeaviestLevel best;
+    int number = 0;
+    for (const Json& entry : levels["levels"]) {
+        if (entry.value("type", "Fixed") != "Fixed") {
+            number += entry.value("levelCount", 1);
+            continue;
+        }
+        const std::string name = entry["chunks"][0].get<std::string>();
+        if (const Json* chunk = FindChunk(levels, chunkSet, name)) {
+            const int enemies = CountEnemies(*chunk);
+            if (enemies > best.Enemies)
+                best = {number, name, enemies};
+        }
+        ++number;
+    }
+    return best;
+}
+
+/// A copy of the shipped assets in `to`, with the enemies of one chunk multiplied.
+void WriteAssetsWithMoreEnemies(const std::filesystem::path& from, const std::filesystem::path& to,
+                                const std::string& chunkName, int factor) {
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+    const std::filesystem::path dir = to / "levels";
+    Json levels = ReadJson(dir / "levels.json");
+    const std::filesystem::path chunkSetPath =
+        levels.contains("chunkSet") ? dir / levels["chunkSet"].get<std::string>() : dir;
+    Json chunkSet = ChunkSetOf(dir, levels);
+    for (auto [file, path] :
+         {std::pair{&levels, dir / "levels.json"}, std::pair{&chunkSet, chunkSetPath}}) {
+        if (!file->contains("chunks"))
+            continue;
+        for (Json& chunk : (*file)["chunks"]) {
+            if (chunk.value("name", "") == chunkName) {
+                MultiplyEnemies(chunk, factor);
+                std::ofstream(path) << file->dump(1);
+            }
+        }
+    }
+}
+
+/// Counts of the combat hooks over a run.
+struct CombatCounts {
+    long long Shots = 0;
+    long long EnemyHits = 0;
+    long long EnemyKills = 0;
+    long long PlayerHits = 0;
+    long long PlayerKills = 0;
+};
+
+/// The heaviest level played frame by frame as the game plays it (the composed scene from
+/// assets/, the network unreachable), the character held in the open lane for a moment every few
+/// seconds and otherwise in cover, so that it shoots and is shot at: per-frame time and
+/// allocations of the frames that load no level and start or end no HTTP request, after a
+/// warm-up. range(0) multiplies the level's enemies.
+void BM_CombatLevelFrames(benchmark::State& state) {
+    constexpr long kCombatFrames = 7200;  // two minutes at 60 frames per second
+    constexpr long kCombatWarmUp = 600;
+    const int factor = static_cast<int>(state.range(0));
+    const bool report = std::getenv("QV_REPORT_FRAME_ALLOCATIONS") != nullptr;
+    ScratchFolder data;
+    ScratchFolder assets;
+    const HeaviestLevel heaviest = FindHeaviestLevel(QV_ASSETS_DIR);
+    std::filesystem::path assetsDir = QV_ASSETS_DIR;
+    if (factor > 1) {
+        assetsDir = assets.Path / "assets";
+        WriteAssetsWithMoreEnemies(QV_ASSETS_DIR, assetsDir, heaviest.Chunk, factor);
+    }
+
+    engine::NullLog log;
+    HeadlessRunConfig config;
+    config.Options.Headless = true;
+    config.Options.Offline = true;
+    config.Options.Quiet = true;
+    config.Options.Seed = 1;
+    config.Options.Frames = kCombatFrames;
+    config.Options.StartLevel = heaviest.Number;
+    // Out of cover for 0.6 s in every 3 s: the character shoots there and the enemies at it.
+    for (double t = 1.0; t < static_cast<double>(kCombatFrames) / 60.0; t += 3.0)
+        config.Options.Input.push_back({t, t + 0.6});
+    config.Options.DataDir = data.Path.string();
+    config.AssetsDir = assetsDir;
+    config.Log = &log;
+
+    CombatCounts counts;
+    const engine::EventToken tokens[] = {
+        CombatEvents::OnShot().Add(
+            [&](Shooter, const ShotTarget&, const glm::vec3&) { ++counts.Shots; }),
+        CombatEvents::OnEnemyHit().Add([&](EnemyKind, int) { ++counts.EnemyHits; }),
+        CombatEvents::OnEnemyKilled().Add([&](EnemyKind, bool, bool) { ++counts.EnemyKills; }),
+        CombatEvents::OnPlayerHit().Add([&](HarmSource, int) { ++counts.PlayerHits; }),
+        CombatEvents::OnPlayerKilled().Add([&](HarmSource) { ++counts.PlayerKills; })};
+
+    using Clock = std::chrono::steady_clock;
+    FrameClass warmUp, other, quiet;
+    std::vector<double> quietUs;
+    quietUs.reserve(static_cast<std::size_t>(kCombatFrames));
+    std::vector<long> allocatingQuiet;
+    allocatingQuiet.reserve(static_cast<std::size_t>(kCombatFrames));
+    std::size_t fewestEnemies = static_cast<std::size_t>(-1);
+    std::size_t mostEnemies = 0;
+    std::uint64_t lastAllocations = 0;
+    std::uint64_t lastRequests = 0;
+    std::size_t lastInFlight = 0;
+    int lastLevelLoads = 0;
+    Clock::time_point lastFrame;
+    engine::CurlHttpClient* client = nullptr;
+    config.AfterFrame = [&](long frame, int levelLoads) {
+        const auto now = Clock::now();
+        const std::uint64_t allocations = bench::AllocationCount();
+        const std::uint64_t requests = client->RequestsCreated();
+        const std::size_t inFlight = client->InFlightCount();
+        const auto made = static_cast<long long>(allocations - lastAllocations);
+        FrameClass& c =
+            frame <= kCombatWarmUp ? warmUp
+            : requests != lastRequests || inFlight < lastInFlight || levelLoads != lastLevelLoads
+                ? other
+                : quiet;
+        ++c.Frames;
+        c.Allocations += made;
+        if (&c == &quiet) {
+            quietUs.push_back(std::chrono::duration<double, std::micro>(now - lastFrame).count());
+            fewestEnemies = std::min(fewestEnemies, EnemiesManager::Count());
+            mostEnemies = std::max(mostEnemies, EnemiesManager::Count());
+            if (made > 0) {
+                allocatingQuiet.push_back(frame);
+                if (report) {
+                    std::printf(
+                        "combat x%d frame %ld: %lld allocations, the first was number %llu\n",
+                        factor, frame, made, static_cast<unsigned long long>(lastAllocations + 1));
+                }
+            }
+        }
+        lastRequests = requests;
+        lastInFlight = inFlight;
+        lastLevelLoads = levelLoads;
+        lastAllocations = bench::AllocationCount();
+        lastFrame = Clock::now();
+    };
+
+    HeadlessRunSummary summary;
+    for (auto _ : state) {
+        HeadlessRunner runner(config);
+        client = &runner.Services().Http();
+        lastRequests = client->RequestsCreated();
+        lastInFlight = client->InFlightCount();
+        lastAllocations = bench::AllocationCount();
+        lastFrame = Clock::now();
+        summary = runner.Run();
+    }
+    CombatEvents::OnShot().Remove(tokens[0]);
+    CombatEvents::OnEnemyHit().Remove(tokens[1]);
+    CombatEvents::OnEnemyKilled().Remove(tokens[2]);
+    CombatEvents::OnPlayerHit().Remove(tokens[3]);
+    CombatEvents::OnPlayerKilled().Remove(tokens[4]);
+
+    std::vector<double> sorted = quietUs;
+    std::sort(sorted.begin(), sorted.end());
+    double meanUs = 0.0;
+    for (double us : quietUs)
+        meanUs += us;
+    meanUs /= std::max<std::size_t>(1, quietUs.size());
+    const double medianUs = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    const double p99Us = sorted.empty() ? 0.0 : sorted[sorted.size() * 99 / 100];
+    state.counters["frame_us_mean"] = meanUs;
+    state.counters["frame_us_median"] = medianUs;
+    state.counters["quiet_allocs"] = static_cast<double>(quiet.Allocations);
+    std::string listed;
+    for (std::size_t i = 0; i < allocatingQuiet.size() && i < kListed; ++i)
+        listed += (i > 0 ? ", " : "") + std::to_string(allocatingQuiet[i]);
+    if (allocatingQuiet.size() > kListed)
+        listed += ", ...";
+    char line[1200];
+    std::snprintf(
+        line, sizeof line,
+        "combat level %d (\"%s\", %d enemies authored, x%d: %d%s), %ld frames: %.1f us/frame "
+        "mean, %.1f median, %.1f p99 over %lld steady frames (enemies alive %zu to %zu); "
+        "%lld allocations in them (aim 0; %zu such frames allocate%s%s); %lld in %lld frames that "
+        "load a level or start or end a request, %lld in the first %lld frames; %lld shots, %lld "
+        "enemy hits, %lld enemy kills, %lld character hits, %lld character deaths (%d levels lost, "
+        "%d won)",
+        heaviest.Number, heaviest.Chunk.c_str(), heaviest.Enemies, factor,
+        heaviest.Enemies * factor, heaviest.Enemies <= 0 ? ", no level has enemies" : "",
+        summary.Frames, meanUs, medianUs, p99Us, quiet.Frames,
+        quietUs.empty() ? std::size_t{0} : fewestEnemies, mostEnemies, quiet.Allocations,
+        allocatingQuiet.size(), listed.empty() ? "" : ": frames ", listed.c_str(),
+        other.Allocations, other.Frames, warmUp.Allocations, warmUp.Frames, counts.Shots,
+        counts.EnemyHits, counts.EnemyKills, counts.PlayerHits, counts.PlayerKills,
+        summary.LevelsLost, summary.LevelsWon);
+    bench::AddSummaryLine(line);
+}
+// Each variant is one run of the game: the summary gets one line per variant.
+BENCHMARK(BM_CombatLevelFrames)
+    ->ArgName("enemies_x")
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
