@@ -61,7 +61,12 @@ private:
     engine::Routine AlertRoutine(engine::Ref<engine::Transform> player);
     void StartBehaviour();
     void Walk();
+    /// One walk leg (out along the movement direction, or back), then the turn after it.
+    void WalkLeg(bool outward);
+    void TurnAround(bool afterOutwardLeg);
     void Swing();
+    /// One swing by sign x the swing angle, then the swing the other way.
+    void SwingBy(float sign);
     void UpdateVisionCone();
 
     engine::Ref<engine::MeshFilter> _meshFilter;

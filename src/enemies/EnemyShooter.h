@@ -3,6 +3,8 @@
 // at the character only in the open lane (x below 0), otherwise straight back along the track.
 #pragma once
 
+#include <vector>
+
 #include <glm/vec3.hpp>
 
 #include "enemies/EnemyBehavior.h"
@@ -52,4 +54,6 @@ private:
     float _minShootDistance = 0.0f;
     int _shootParameter = 0;
     bool _isShooting = false;
+    /// The body's slots at death, made ready at initialization so a death allocates nothing.
+    std::vector<engine::MaterialPtr> _deadSlots;
 };
