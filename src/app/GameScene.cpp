@@ -1,11 +1,12 @@
 #include "app/GameScene.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <glm/vec4.hpp>
 
-#include "enemies/Bullet.h"
 #include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
@@ -22,9 +23,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/json/Content.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBrain.h"
 #include "platform/render/Material.h"
@@ -105,15 +106,29 @@ PlayerController& BuildPlayer(engine::Scene& scene, const GameContent& content) 
                                      ? player.AddComponent<engine::Animator>(content.PlayerAnimator)
                                      : player.AddComponent<engine::Animator>();
 
+    // Body and head from the built-in meshes: sandy when unarmed, blue with a pack when armed.
     LevelContentLoader meshes;
     const engine::MeshPtr cube = meshes.BuiltInMesh("Cube");
+    const engine::MeshPtr capsule = meshes.BuiltInMesh("Capsule");
+    const engine::MeshPtr sphere = meshes.BuiltInMesh("Sphere");
     engine::Transform& t = player.GetTransform();
+    const auto figure = [&](const char* name,
+                            const engine::MaterialPtr& skin) -> engine::GameObject& {
+        engine::GameObject& root = scene.CreateGameObject(name, &t);
+        engine::Transform& r = root.GetTransform();
+        Model(scene, r, "Body", capsule, skin, {0.0f, 0.8f, 0.0f}, {0.8f, 0.8f, 0.8f});
+        Model(scene, r, "Head", sphere, skin, {0.0f, 1.75f, 0.0f}, {0.5f, 0.5f, 0.5f});
+        Model(scene, r, "Eyes", cube, PlainMaterial("PlayerEyes", {0.1f, 0.1f, 0.1f, 1.0f}),
+              {0.0f, 1.8f, 0.22f}, {0.3f, 0.08f, 0.08f});
+        return root;
+    };
     engine::GameObject& naked =
-        Model(scene, t, "NakedPlayer", cube, PlainMaterial("Player", {0.95f, 0.75f, 0.3f, 1.0f}),
-              {0.0f, BodySize.y / 2.0f, 0.0f}, BodySize);
-    engine::GameObject& equipped = Model(scene, t, "EquippedPlayer", cube,
-                                         PlainMaterial("PlayerArmed", {0.3f, 0.6f, 0.95f, 1.0f}),
-                                         {0.0f, BodySize.y / 2.0f, 0.0f}, BodySize);
+        figure("NakedPlayer", PlainMaterial("Player", {0.95f, 0.75f, 0.3f, 1.0f}));
+    engine::GameObject& equipped =
+        figure("EquippedPlayer", PlainMaterial("PlayerArmed", {0.3f, 0.6f, 0.95f, 1.0f}));
+    Model(scene, equipped.GetTransform(), "Pack", cube,
+          PlainMaterial("PlayerPack", {0.2f, 0.3f, 0.5f, 1.0f}), {0.0f, 1.1f, -0.4f},
+          {0.6f, 0.7f, 0.25f});
     engine::GameObject& riffle =
         Model(scene, t, "Riffle", cube, PlainMaterial("Riffle", {0.15f, 0.15f, 0.15f, 1.0f}),
               {-0.45f, 1.1f, 0.5f}, {0.1f, 0.15f, 0.9f});
@@ -151,21 +166,11 @@ PlayerController& BuildPlayer(engine::Scene& scene, const GameContent& content) 
     return controller;
 }
 
-engine::Prefab BulletTemplate(const std::string& name, const std::string& tag, bool oneShot) {
-    return engine::Prefab(name, [tag, oneShot](engine::GameObject& object) {
-        object.SetTag(tag);
-        auto& sphere = object.AddComponent<engine::SphereCollider>();
-        sphere.SetRadius(0.2f);
-        sphere.SetIsTrigger(true);
-        object.AddComponent<Bullet>().SetOneShotBullet(oneShot);
-    });
-}
-
-BulletPoolManager& BuildBulletPools(engine::Scene& scene) {
+BulletPoolManager& BuildBulletPools(engine::Scene& scene, const GameContent& content) {
     auto& pools = scene.CreateGameObject("BulletPoolManager").AddComponent<BulletPoolManager>();
-    pools.SetEnemyBulletTemplate(BulletTemplate("EnemyBullet", "Bullet", false));
-    pools.SetPlayerBulletTemplate(BulletTemplate("PlayerBullet", "BulletPlayer", false));
-    pools.SetSniperBulletTemplate(BulletTemplate("SniperBullet", "Bullet", true));
+    pools.SetEnemyBulletTemplate(content.EnemyBulletTemplate);
+    pools.SetPlayerBulletTemplate(content.PlayerBulletTemplate);
+    pools.SetSniperBulletTemplate(content.SniperBulletTemplate);
     return pools;
 }
 
@@ -192,7 +197,23 @@ std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path
     content->AssetsDir = assetsDir;
     content->Tuning =
         std::make_shared<const TweakableData>(TweakableData::LoadFile(assetsDir / TuningFile));
-    content->Levels = LevelContentLoader().LoadLevelDataSet(assetsDir / LevelsFile);
+    // The prefab library first: the bullet templates are in it, whatever the level list names.
+    LevelContentLoader loader;
+    if (std::filesystem::is_directory(assetsDir / PrefabsFolder))
+        loader.LoadPrefabs(assetsDir / PrefabsFolder);
+    content->Levels = loader.LoadLevelDataSet(assetsDir / LevelsFile);
+    const auto bullet = [&](const char* name, const char* what) {
+        std::optional<engine::Prefab> prefab = loader.FindPrefab(name);
+        if (!prefab) {
+            throw engine::content::ContentError(
+                (assetsDir / PrefabsFolder).string(), "",
+                std::string("the prefab library has no \"") + name + "\" (" + what + ")");
+        }
+        return std::move(*prefab);
+    };
+    content->EnemyBulletTemplate = bullet(EnemyBulletPrefab, "the shooters' bullet template");
+    content->PlayerBulletTemplate = bullet(PlayerBulletPrefab, "the character's bullet template");
+    content->SniperBulletTemplate = bullet(SniperBulletPrefab, "the snipers' bullet template");
 
     const std::filesystem::path player = assetsDir / PlayerFolder;
     if (std::filesystem::exists(player / PlayerAnimatorFile)) {
@@ -240,7 +261,7 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
 
             parts.MainCamera = &BuildCamera(scene, parts.Player->GetTransform());
             parts.Interface = &GameInterfaceBuilder::Build(scene);
-            BulletPoolManager& bulletPools = BuildBulletPools(scene);
+            parts.Bullets = &BuildBulletPools(scene, *content);
 
             // The root last: its Awake runs the whole start-up and the first level load.
             engine::GameObject& root = scene.CreateGameObject(RootName);
@@ -253,7 +274,7 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Root->SetPlayerController(*parts.Player);
             parts.Root->SetUIManager(*parts.Interface);
             parts.Root->SetLevelManager(*parts.Level);
-            parts.Root->SetBulletPoolManager(bulletPools);
+            parts.Root->SetBulletPoolManager(*parts.Bullets);
 
             if (onComposed)
                 onComposed(parts);

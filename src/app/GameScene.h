@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Prefab.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ class LevelDataSet;
 class TemplateGraph;
 }  // namespace KOZ::PrototypeTemplate
 
+class BulletPoolManager;
 class EventsManager;
 class FlowManager;
 class GameManager;
@@ -45,6 +47,12 @@ struct GameContent {
     static constexpr const char* PlayerAnimatorFile = "animator.json";
     static constexpr const char* TuningFile = "tuning.json";
     static constexpr const char* LevelsFile = "levels/levels.json";
+    /// The prefab library (enemies, bullets, hazards, pickups), read before the level list.
+    static constexpr const char* PrefabsFolder = "prefabs";
+    /// Bullet templates of the prefab library.
+    static constexpr const char* EnemyBulletPrefab = "EnemyBullet";
+    static constexpr const char* PlayerBulletPrefab = "PlayerBullet";
+    static constexpr const char* SniperBulletPrefab = "SniperBullet";
 
     std::filesystem::path AssetsDir;
     std::shared_ptr<const TweakableData> Tuning;
@@ -54,9 +62,15 @@ struct GameContent {
     std::shared_ptr<const engine::AnimatorController> PlayerAnimator;
     /// The sequences found, by field name.
     std::map<std::string, std::shared_ptr<const engine::FeedbackSequence>> PlayerFeedbacks;
+    /// The three pools' templates.
+    engine::Prefab EnemyBulletTemplate;
+    engine::Prefab PlayerBulletTemplate;
+    engine::Prefab SniperBulletTemplate;
 
-    /// Reads tuning.json, levels/levels.json (with the chunk files it names) and the player
-    /// files that exist. Throws engine::content::ContentError naming the file.
+    /// Reads tuning.json, the prefab library in prefabs/ (it must hold the three bullet
+    /// templates), levels/levels.json (with the chunk and prefab files it names) and the player
+    /// files that exist. Throws
+    /// engine::content::ContentError naming the file.
     static std::shared_ptr<const GameContent> Load(const std::filesystem::path& assetsDir);
 };
 
@@ -70,6 +84,7 @@ struct GameSceneParts {
     LevelManager* Level = nullptr;
     PlayerController* Player = nullptr;
     UIManager* Interface = nullptr;
+    BulletPoolManager* Bullets = nullptr;
     engine::Camera* MainCamera = nullptr;
 };
 

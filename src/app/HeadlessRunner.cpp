@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "app/AutoplayBot.h"
+#include "app/CombatReport.h"
 #include "app/GameScene.h"
 #include "app/RunReport.h"
+#include "enemies/EnemiesManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameManager.h"
@@ -71,9 +73,14 @@ struct HeadlessRunner::State {
         std::optional<double> PressAt;
     };
 
-    explicit State(HeadlessRunConfig c) : Config(std::move(c)), Report(Config.Report) {}
+    explicit State(HeadlessRunConfig c)
+        : Config(std::move(c)),
+          Report(Config.Report),
+          Combat(
+              Report, [this] { return Now(); }, [this] { return Frame(); }) {}
     // First thing, before the services go: nothing may report to a runner being taken apart,
-    // and a start that threw leaves no listener behind either.
+    // and a start that threw leaves no listener behind either (the combat report unsubscribes
+    // itself as the first member to go).
     ~State() {
         if (FailureToken)
             KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Remove(*FailureToken);
@@ -114,6 +121,7 @@ struct HeadlessRunner::State {
     bool Ran = false;
     HeadlessRunSummary Summary;
     std::optional<engine::EventToken> FailureToken;
+    CombatReport Combat;
 };
 
 void HeadlessRunner::State::OnFileFailure(const KOZ::PrototypeTemplate::DataFileFailure& failure) {
@@ -154,7 +162,7 @@ void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
             Write("lane", {{"state", "Right"}});
     });
     events.OnEndLevelReached.Add([this] { Write("end_reached"); });
-    events.OnPlayerKilled.Add([this] { Write("player_killed"); });
+    events.OnPlayerKilled.Add([this] { Combat.DeathAnnounced(); });
     parts.Interface->GetWinWindow().OnVisibilityStatusChanged().Add(
         [this](IWindow& w) { OnEndWindow(w, Win, true); });
     parts.Interface->GetLoseWindow().OnVisibilityStatusChanged().Add(
@@ -171,7 +179,9 @@ void HeadlessRunner::State::OnLevelLoaded() {
             entry = static_cast<int>(i);
     }
     Write("level_loaded", {{"level", level.LevelId()}, {"entry", entry}});
-    Bot.Reset();
+    Combat.BeginLevel(level.LevelId(), entry, static_cast<int>(EnemiesManager::Count()));
+    if (PlayerController* player = Player.Get())
+        Bot.BeginLevel(World().GetScene(), *player);
 
     // The store exists from the flow's Init on; it is written after each end-of-level window.
     auto* store =
@@ -189,6 +199,7 @@ void HeadlessRunner::State::OnEndWindow(IWindow& window, EndWindow& end, bool wi
     switch (window.VisibilityStatus()) {
         case WindowVisibilityStatus::Opening:
             (win ? Summary.LevelsWon : Summary.LevelsLost) += 1;
+            Combat.EndLevel(win);
             Write(end.Event, {{"level", Level ? Level->LevelId() : -1}});
             break;
         case WindowVisibilityStatus::Opened:
@@ -237,7 +248,9 @@ bool HeadlessRunner::State::DecideHold() {
     PlayerController* player = Player.Get();
     if (player == nullptr)
         return false;
-    return Bot.Decide(Services->GetPhysics(), player->GetTransform().Position());
+    const float dt = static_cast<float>(Config.Options.Dt);
+    Bot.Observe(World().GetScene(), *player, dt);
+    return Bot.Decide(Services->GetPhysics(), dt);
 }
 
 HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
@@ -245,13 +258,20 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
     State& s = *_state;
     // Content first: a bad file stops the start before anything is written.
     s.Content = GameContent::Load(s.Config.AssetsDir);
-    AutoplayBot::Settings bot;
-    bot.RightLaneX = s.Content->Tuning->PlayerRightPos();
-    bot.WallStopDistance = s.Content->Tuning->WallStopDistance();
-    s.Bot = AutoplayBot(bot);
-
     s.Services = std::make_unique<engine::DesktopServices>(ServicesOptions(s.Config));
     s.Summary.Seed = s.Services->Seed();
+    const TweakableData& tuning = *s.Content->Tuning;
+    AutoplayBot::Settings bot;
+    bot.LeftLaneX = tuning.PlayerLeftPos();
+    bot.RightLaneX = tuning.PlayerRightPos();
+    bot.WallStopDistance = tuning.WallStopDistance();
+    bot.SpeedLeft = tuning.PlayerSpeedLeft();
+    bot.SpeedRight = tuning.PlayerSpeedRight();
+    bot.ChangeLaneTime = tuning.ChangeLaneTime();
+    bot.KillRange = tuning.EnemyKillRange();
+    bot.RifleRange = tuning.BulletStopDistance();
+    // Its own generator, seeded from the run's: the bot's reactions never shift the game's draws.
+    s.Bot = AutoplayBot(bot, s.Summary.Seed ^ 0x9E3779B9u);
     s.FailureToken = KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Add(
         [&s](const KOZ::PrototypeTemplate::DataFileFailure& f) { s.OnFileFailure(f); });
     KOZ::PrototypeTemplate::Logger::SetPlatformLog(&s.Services->Log());
@@ -314,6 +334,7 @@ HeadlessRunSummary HeadlessRunner::Run() {
         s.Held = hold;
 
         world.Tick(dt);
+        s.Combat.EndFrame();
         ++s.Summary.Frames;
         if (s.Config.AfterFrame)
             s.Config.AfterFrame(s.Summary.Frames, s.LevelLoads);
@@ -350,6 +371,8 @@ HeadlessRunSummary HeadlessRunner::Run() {
         {"file_failures", s.Summary.FileFailures}};
     if (s.Summary.FileFailures > 0)
         summary.emplace_back("first_file_failure", s.Summary.FirstFileFailure);
+    s.Summary.Levels = s.Combat.Levels();
+    summary.emplace_back("levels", s.Combat.LevelsJson());
     s.Report.Write(s.Now(), s.Frame(), "summary", summary);
     if (s.Held)
         input.ReleasePrimary();
@@ -367,6 +390,24 @@ std::string HeadlessRunner::Describe(const HeadlessRunSummary& summary) {
                   summary.LevelsLost, summary.Level, summary.Level + 1, summary.Saves);
     std::string text = summary.Interrupted ? "Stopped early.\n" : "";
     text += line;
+    int shots[3] = {0, 0, 0};
+    int bullet = 0, melee = 0, deaths = 0;
+    for (const CombatReport::LevelTally& level : summary.Levels) {
+        for (std::size_t i = 0; i < level.Shots.size(); ++i)
+            shots[i] += level.Shots[i];
+        bullet += level.KilledByBullet;
+        melee += level.KilledByMelee;
+        deaths += level.DeathsWithoutCause;
+        for (int d : level.Deaths)
+            deaths += d;
+    }
+    if (shots[0] + shots[1] + shots[2] + bullet + melee + deaths > 0) {
+        std::snprintf(line, sizeof line,
+                      "Enemies killed: %d by bullet, %d in melee; shots fired: %d by the "
+                      "character, %d by enemies; the character died %d times.\n",
+                      bullet, melee, shots[0], shots[1] + shots[2], deaths);
+        text += line;
+    }
     if (summary.FileFailures > 0) {
         text += "Saved files that failed to be read or written: " +
                 std::to_string(summary.FileFailures) + "; the first: " + summary.FirstFileFailure +

@@ -11,7 +11,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "app/CombatReport.h"
 #include "app/DesktopServices.h"
 #include "app/RunOptions.h"
 
@@ -53,6 +55,8 @@ struct HeadlessRunSummary {
     /// The first of them: the file's name and what failed.
     std::string FirstFileFailure;
     engine::ShutdownReport Shutdown;
+    /// Each level played, in order: its outcome and combat tally.
+    std::vector<CombatReport::LevelTally> Levels;
 };
 
 /// The game did not reach its first level (a start-up step failed; the log says which).

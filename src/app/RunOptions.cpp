@@ -177,7 +177,8 @@ Options:
   --seconds S            run for S seconds of game time (default 60)
   --frames N             run for N frames instead
   --input SPANS          hold the screen during these spans of game time, e.g. 1.0-2.5,4-6
-  --autoplay             a simple bot holds and releases the screen to get past the walls
+  --autoplay             a bot plays as a player would: out of cover past the walls and the
+                         dangers, back in while they would hit (seeded by --seed)
   --continue-after S     press the win/lose window's button S seconds after it opened (default 1)
   --report FILE          write JSON Lines of what happened to FILE (- for standard output; the
                          closing summary then goes to standard error)

@@ -32,6 +32,7 @@ public:
 
     const glm::vec3& AimTarget() const { return _aimTarget; }
     bool IsShooting() const { return _isShooting; }
+    const BurstSettings& GetBurstSettings() const { return _burst; }
 
     // --- authored data ---
     void SetBurstSettings(const BurstSettings& settings) { _burst = settings; }

@@ -3,30 +3,53 @@
 #include "platform/render/PrimitiveMeshes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/matrix.hpp>
 
+#include "enemies/Bomb.h"
+#include "enemies/Bullet.h"
+#include "enemies/EnemyKillRange.h"
+#include "enemies/EnemyPatroller.h"
+#include "enemies/EnemyShield.h"
+#include "enemies/EnemyShooter.h"
+#include "enemies/EnemySniper.h"
+#include "enemies/Shield.h"
+#include "enemies/Wall.h"
 #include "level/LevelChunk.h"
 #include "level/LevelGround.h"
 #include "level/LevelTile.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/FeedbackSequence.h"
+#include "platform/animation/Feedbacks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/json/Content.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/HealthBar.h"
 
 using engine::content::ContentError;
+using engine::content::Json;
 using engine::content::Node;
 using KOZ::PrototypeTemplate::LevelChunk;
 using KOZ::PrototypeTemplate::LevelChunkCount;
@@ -41,10 +64,16 @@ using KOZ::PrototypeTemplate::LevelEndTile;
 using KOZ::PrototypeTemplate::LevelStartTile;
 using KOZ::PrototypeTemplate::LevelType;
 
-namespace {
+namespace level_content {
+
+constexpr const char* RuntimeMesh = LevelContentLoader::RuntimeMesh;
+
+// Sections: checked reading; object descriptions (components, enemies, prefab placements);
+// building a copy from a description; parsing objects and components; prefab files; level
+// entries; the loader's operations.
 
 // ---------------------------------------------------------------------------------------------
-// Checked reading: the shared field checks, and two of the level format's own.
+// Checked reading: the shared field checks, and a few of the content format's own.
 
 using engine::content::AllowOnly;
 using engine::content::Name;
@@ -79,8 +108,51 @@ int AtLeast(const Node& object, const std::string& key, std::optional<int> fallb
     return value;
 }
 
+float AnyNumber(const Node& object, const std::string& key, float fallback) {
+    return object.Has(key) ? object[key].AsFloat() : fallback;
+}
+
+float Positive(const Node& object, const std::string& key, float fallback) {
+    if (!object.Has(key))
+        return fallback;
+    const float value = object[key].AsFloat();
+    if (!(value > 0.0f))
+        object[key].Fail("must be positive");
+    return value;
+}
+
+float NonNegative(const Node& object, const std::string& key, float fallback) {
+    if (!object.Has(key))
+        return fallback;
+    const float value = object[key].AsFloat();
+    if (value < 0.0f)
+        object[key].Fail("must not be negative");
+    return value;
+}
+
+glm::vec2 Size2(const Node& object, const std::string& key, glm::vec2 fallback) {
+    if (!object.Has(key))
+        return fallback;
+    const Node node = object[key].RequireArray();
+    if (node.Size() != 2)
+        node.Fail("expected [width, height]");
+    const glm::vec2 v{node[0].AsFloat(), node[1].AsFloat()};
+    if (!(v.x > 0.0f && v.y > 0.0f))
+        node.Fail("every length must be positive");
+    return v;
+}
+
+// The place where a member is, or the object that lacks it.
+Node PlaceOf(const Node& object, const std::string& key) {
+    return object.Has(key) ? object[key] : object;
+}
+
 // ---------------------------------------------------------------------------------------------
-// Chunk templates as authored: an object tree whose references are paths to descendants.
+// Object descriptions: an object tree whose references are paths to descendants.
+
+struct ObjectDesc;
+using ObjectDescPtr = std::shared_ptr<const ObjectDesc>;
+using FeedbackPtr = std::shared_ptr<const engine::FeedbackSequence>;
 
 struct BoxColliderDesc {
     glm::vec3 Center;
@@ -94,7 +166,7 @@ struct SphereColliderDesc {
 };
 struct MeshRendererDesc {
     engine::MaterialPtr Material;
-    engine::MeshPtr Mesh;
+    engine::MeshPtr Mesh;  ///< nullptr: the owner builds one at run time
 };
 struct LevelGroundDesc {
     std::string Arrows;  ///< path of the arrow strip's renderer ("" = this object)
@@ -106,8 +178,102 @@ struct StartTileDesc {
 struct EndTileDesc {
     std::string Point;
 };
-using ComponentDesc = std::variant<BoxColliderDesc, SphereColliderDesc, MeshRendererDesc,
-                                   LevelGroundDesc, StartTileDesc, EndTileDesc>;
+struct RigidbodyDesc {
+    bool Kinematic;
+    float Mass;
+    bool UseGravity;
+};
+struct AnimatorDesc {};
+struct FeedbacksDesc {
+    FeedbackPtr Sequence;
+};
+struct ParticleSystemDesc {
+    float Duration;
+    bool Loop;
+    int BurstCount;
+    float StartLifetime;
+    float StartSpeed;
+    float StartSize;
+    glm::vec4 StartColor;
+};
+struct TrailRendererDesc {
+    engine::MaterialPtr Material;  ///< may be null
+    float Time;
+    float StartWidth;
+    float EndWidth;
+    glm::vec4 StartColor;
+    glm::vec4 EndColor;
+};
+struct CanvasDesc {
+    glm::vec2 Size;
+    int SortingOrder;
+};
+struct ImageDesc {
+    glm::vec2 Size;
+    glm::vec4 Color;
+    float Fill;
+};
+struct HealthBarDesc {
+    std::string Fill;    ///< path of the fill that jumps
+    std::string Follow;  ///< path of the fill that follows
+};
+struct KillRangeDesc {};
+struct WallDesc {};
+struct ShieldDesc {};
+struct BombDesc {
+    std::optional<std::string> Explosion;  ///< path of its Feedbacks
+};
+struct BulletDesc {
+    bool OneShot;
+    std::optional<std::string> Trail;  ///< path of its TrailRenderer
+};
+
+/// The references every enemy kind shares: paths below the enemy ("" is the enemy itself);
+/// nullopt leaves the reference unset.
+struct EnemyLinks {
+    std::optional<std::string> Animator, Renderer, Collider, Rigidbody, HealthBar, KillRange;
+    std::optional<std::string> Alert, Hurt, Die;
+};
+struct PatrollerDesc {
+    EnemyLinks Links;
+    EnemyBehavior::Settings Base;
+    EnemyPatroller::PatrolSettings Patrol;
+    std::optional<std::string> Cone;
+};
+struct ShieldBearerDesc {
+    EnemyLinks Links;
+    EnemyBehavior::Settings Base;
+    EnemyShield::ChargeSettings Charge;
+    std::string Shield;
+    std::optional<std::string> Punch;
+};
+struct ShooterDesc {
+    EnemyLinks Links;
+    EnemyBehavior::Settings Base;
+    EnemyShooter::BurstSettings Burst;
+    std::optional<std::string> Muzzle, Particles;
+    engine::MaterialPtr DeadMaterial;
+};
+struct SniperDesc {
+    EnemyLinks Links;
+    EnemyBehavior::Settings Base;
+    EnemySniper::SnipeSettings Snipe;
+    std::optional<std::string> VisionFan, AimFan, CentreFan, Muzzle, Shoot, Snipe_;
+};
+
+using ComponentDesc =
+    std::variant<BoxColliderDesc, SphereColliderDesc, MeshRendererDesc, LevelGroundDesc,
+                 StartTileDesc, EndTileDesc, RigidbodyDesc, AnimatorDesc, FeedbacksDesc,
+                 ParticleSystemDesc, TrailRendererDesc, CanvasDesc, ImageDesc, HealthBarDesc,
+                 KillRangeDesc, WallDesc, ShieldDesc, BombDesc, BulletDesc, PatrollerDesc,
+                 ShieldBearerDesc, ShooterDesc, SniperDesc>;
+
+/// An enemy component together with its loot, which is a prefab of the library.
+struct EnemyEntry {
+    ComponentDesc Enemy;
+    ObjectDescPtr Loot;  ///< nullptr: no loot
+    std::string LootName;
+};
 
 struct ObjectDesc {
     std::string Name;
@@ -117,6 +283,9 @@ struct ObjectDesc {
     glm::vec3 Rotation{0.0f};  ///< Euler degrees
     glm::vec3 Scale{1.0f};
     std::vector<ComponentDesc> Components;
+    /// Loot of the enemy component of the same index in Components (nullptr: none).
+    std::vector<ObjectDescPtr> Loot;
+    std::vector<std::string> LootNames;
     std::vector<ObjectDesc> Children;
 
     template <typename T>
@@ -125,6 +294,12 @@ struct ObjectDesc {
                            [](const ComponentDesc& c) { return std::holds_alternative<T>(c); });
     }
 };
+
+bool IsEnemy(const ComponentDesc& c) {
+    return std::holds_alternative<PatrollerDesc>(c) ||
+           std::holds_alternative<ShieldBearerDesc>(c) || std::holds_alternative<ShooterDesc>(c) ||
+           std::holds_alternative<SniperDesc>(c);
+}
 
 // As Transform::Find: names separated by '/', first match among children; "" is the object.
 const ObjectDesc* FindPath(const ObjectDesc& from, std::string_view path) {
@@ -144,6 +319,14 @@ const ObjectDesc* FindPath(const ObjectDesc& from, std::string_view path) {
 
 engine::Transform* ResolvePath(engine::GameObject& from, const std::string& path) {
     return path.empty() ? &from.GetTransform() : from.GetTransform().Find(path);
+}
+
+template <typename T>
+T* ComponentAt(engine::GameObject& from, const std::optional<std::string>& path) {
+    if (!path)
+        return nullptr;
+    engine::Transform* target = ResolvePath(from, *path);
+    return target != nullptr ? target->GetGameObject().GetComponent<T>() : nullptr;
 }
 
 glm::mat4 LocalMatrix(const ObjectDesc& object) {
@@ -166,45 +349,178 @@ std::optional<glm::vec3> FirstPositionOf(const ObjectDesc& object, const glm::ma
     return std::nullopt;
 }
 
-// Builds one object's components and children; references wait until the tree exists.
-struct PendingLink {
-    engine::GameObject* Owner;
-    engine::Component* Component;
-    const std::string* Path;
-};
+// ---------------------------------------------------------------------------------------------
+// Building a copy: components and children first; references once the whole tree exists (and
+// before Awake, which Scene::Instantiate runs after the builder).
 
-void BuildObject(engine::GameObject& object, const ObjectDesc& desc,
-                 std::vector<PendingLink>& links) {
+engine::Prefab MakePrefab(const ObjectDescPtr& root);
+
+using Links = std::vector<std::function<void()>>;
+
+void LinkEnemy(EnemyBehavior& enemy, engine::GameObject& object, const EnemyLinks& paths,
+               const EnemyBehavior::Settings& settings, const ObjectDescPtr& loot) {
+    EnemyBehavior::References refs;
+    refs.Animator = ComponentAt<engine::Animator>(object, paths.Animator);
+    refs.AlertFeedbacks = ComponentAt<engine::Feedbacks>(object, paths.Alert);
+    refs.Renderer = ComponentAt<engine::Renderer>(object, paths.Renderer);
+    refs.Collider = ComponentAt<engine::Collider>(object, paths.Collider);
+    refs.Rigidbody = ComponentAt<engine::Rigidbody>(object, paths.Rigidbody);
+    refs.Bar = ComponentAt<HealthBar>(object, paths.HealthBar);
+    refs.HurtFeedbacks = ComponentAt<engine::Feedbacks>(object, paths.Hurt);
+    refs.DieFeedbacks = ComponentAt<engine::Feedbacks>(object, paths.Die);
+    refs.KillRange = ComponentAt<EnemyKillRange>(object, paths.KillRange);
+    enemy.SetReferences(refs);
+    enemy.SetSettings(settings);
+    if (loot != nullptr)
+        enemy.SetLoot(MakePrefab(loot));
+}
+
+void AddComponent(engine::GameObject& object, const ComponentDesc& component,
+                  const ObjectDescPtr& loot, Links& links) {
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, BoxColliderDesc>) {
+                auto& box = object.AddComponent<engine::BoxCollider>();
+                box.SetCenter(c.Center);
+                box.SetSize(c.Size);
+                box.SetIsTrigger(c.Trigger);
+            } else if constexpr (std::is_same_v<C, SphereColliderDesc>) {
+                auto& sphere = object.AddComponent<engine::SphereCollider>();
+                sphere.SetCenter(c.Center);
+                sphere.SetRadius(c.Radius);
+                sphere.SetIsTrigger(c.Trigger);
+            } else if constexpr (std::is_same_v<C, MeshRendererDesc>) {
+                // A run-time mesh is the owner's own: a cone or fan rebuilt while it plays.
+                object.AddComponent<engine::MeshFilter>().SetMesh(
+                    c.Mesh != nullptr ? c.Mesh : std::make_shared<engine::Mesh>());
+                object.AddComponent<engine::MeshRenderer>().SetSharedMaterial(c.Material);
+            } else if constexpr (std::is_same_v<C, LevelGroundDesc>) {
+                auto& ground = object.AddComponent<LevelGround>();
+                ground.SetTilingFactor(c.TilingFactor);
+                links.push_back([&object, &ground, &c] {
+                    engine::Transform* target = ResolvePath(object, c.Arrows);
+                    ground.SetArrowsRenderer(
+                        target->GetGameObject().GetComponent<engine::Renderer>());
+                });
+            } else if constexpr (std::is_same_v<C, StartTileDesc>) {
+                auto& tile = object.AddComponent<LevelStartTile>();
+                links.push_back(
+                    [&object, &tile, &c] { tile.SetStartPoint(ResolvePath(object, c.Point)); });
+            } else if constexpr (std::is_same_v<C, EndTileDesc>) {
+                auto& tile = object.AddComponent<LevelEndTile>();
+                links.push_back(
+                    [&object, &tile, &c] { tile.SetEndPoint(ResolvePath(object, c.Point)); });
+            } else if constexpr (std::is_same_v<C, RigidbodyDesc>) {
+                auto& body = object.AddComponent<engine::Rigidbody>();
+                body.SetIsKinematic(c.Kinematic);
+                body.SetMass(c.Mass);
+                body.SetUseGravity(c.UseGravity);
+            } else if constexpr (std::is_same_v<C, AnimatorDesc>) {
+                object.AddComponent<engine::Animator>();
+            } else if constexpr (std::is_same_v<C, FeedbacksDesc>) {
+                object.AddComponent<engine::Feedbacks>(*c.Sequence);
+            } else if constexpr (std::is_same_v<C, ParticleSystemDesc>) {
+                auto& particles = object.AddComponent<engine::ParticleSystem>();
+                particles.SetDuration(c.Duration);
+                particles.SetLoop(c.Loop);
+                particles.SetBurstCount(c.BurstCount);
+                particles.SetStartLifetime(c.StartLifetime);
+                particles.SetStartSpeed(c.StartSpeed);
+                particles.SetStartSize(c.StartSize);
+                particles.SetStartColor(c.StartColor);
+            } else if constexpr (std::is_same_v<C, TrailRendererDesc>) {
+                auto& trail = object.AddComponent<engine::TrailRenderer>();
+                if (c.Material != nullptr)
+                    trail.SetSharedMaterial(c.Material);
+                trail.SetTime(c.Time);
+                trail.SetWidths(c.StartWidth, c.EndWidth);
+                trail.SetColors(c.StartColor, c.EndColor);
+            } else if constexpr (std::is_same_v<C, CanvasDesc>) {
+                if (object.GetComponent<engine::RectTransform>() == nullptr)
+                    object.AddComponent<engine::RectTransform>().SetSizeDelta(c.Size);
+                auto& canvas = object.AddComponent<engine::Canvas>();
+                canvas.SetRenderMode(engine::Canvas::Mode::WorldSpace);
+                canvas.SetSortingOrder(c.SortingOrder);
+            } else if constexpr (std::is_same_v<C, ImageDesc>) {
+                if (object.GetComponent<engine::RectTransform>() == nullptr)
+                    object.AddComponent<engine::RectTransform>().SetSizeDelta(c.Size);
+                auto& image = object.AddComponent<engine::Image>();
+                image.SetType(engine::Image::ImageType::Filled);
+                image.SetFillMethod(engine::Image::FillMethod::Horizontal);
+                image.SetColor(c.Color);
+                image.SetFillAmount(c.Fill);
+            } else if constexpr (std::is_same_v<C, HealthBarDesc>) {
+                auto& bar = object.AddComponent<HealthBar>();
+                links.push_back([&object, &bar, &c] {
+                    bar.SetBarFill(*ComponentAt<engine::Image>(object, c.Fill));
+                    bar.SetBarFillProgress(*ComponentAt<engine::Image>(object, c.Follow));
+                });
+            } else if constexpr (std::is_same_v<C, KillRangeDesc>) {
+                object.AddComponent<EnemyKillRange>().SetSphereCollider(
+                    object.GetComponent<engine::SphereCollider>());
+            } else if constexpr (std::is_same_v<C, WallDesc>) {
+                object.AddComponent<Wall>();
+            } else if constexpr (std::is_same_v<C, ShieldDesc>) {
+                object.AddComponent<Shield>();
+            } else if constexpr (std::is_same_v<C, BombDesc>) {
+                auto& bomb = object.AddComponent<Bomb>();
+                links.push_back([&object, &bomb, &c] {
+                    bomb.SetExplosionFeedbacks(ComponentAt<engine::Feedbacks>(object, c.Explosion));
+                });
+            } else if constexpr (std::is_same_v<C, BulletDesc>) {
+                auto& bullet = object.AddComponent<Bullet>();
+                bullet.SetOneShotBullet(c.OneShot);
+                links.push_back([&object, &bullet, &c] {
+                    bullet.SetTrail(ComponentAt<engine::TrailRenderer>(object, c.Trail));
+                });
+            } else if constexpr (std::is_same_v<C, PatrollerDesc>) {
+                auto& enemy = object.AddComponent<EnemyPatroller>();
+                links.push_back([&object, &enemy, &c, loot] {
+                    LinkEnemy(enemy, object, c.Links, c.Base, loot);
+                    enemy.SetPatrolSettings(c.Patrol);
+                    enemy.SetMeshFilter(ComponentAt<engine::MeshFilter>(object, c.Cone));
+                });
+            } else if constexpr (std::is_same_v<C, ShieldBearerDesc>) {
+                auto& enemy = object.AddComponent<EnemyShield>();
+                links.push_back([&object, &enemy, &c, loot] {
+                    LinkEnemy(enemy, object, c.Links, c.Base, loot);
+                    enemy.SetChargeSettings(c.Charge);
+                    enemy.SetShield(ComponentAt<Shield>(object, c.Shield));
+                    enemy.SetPunchFeedbacks(ComponentAt<engine::Feedbacks>(object, c.Punch));
+                });
+            } else if constexpr (std::is_same_v<C, ShooterDesc>) {
+                auto& enemy = object.AddComponent<EnemyShooter>();
+                links.push_back([&object, &enemy, &c, loot] {
+                    LinkEnemy(enemy, object, c.Links, c.Base, loot);
+                    enemy.SetBurstSettings(c.Burst);
+                    enemy.SetBulletStartPos(c.Muzzle ? ResolvePath(object, *c.Muzzle) : nullptr);
+                    enemy.SetShootParticles(
+                        ComponentAt<engine::ParticleSystem>(object, c.Particles));
+                    enemy.SetDeadMaterial(c.DeadMaterial);
+                });
+            } else {
+                static_assert(std::is_same_v<C, SniperDesc>);
+                auto& enemy = object.AddComponent<EnemySniper>();
+                links.push_back([&object, &enemy, &c, loot] {
+                    LinkEnemy(enemy, object, c.Links, c.Base, loot);
+                    enemy.SetSnipeSettings(c.Snipe);
+                    enemy.SetFans({ComponentAt<engine::MeshFilter>(object, c.VisionFan),
+                                   ComponentAt<engine::MeshFilter>(object, c.AimFan),
+                                   ComponentAt<engine::MeshFilter>(object, c.CentreFan)});
+                    enemy.SetBulletStartPos(c.Muzzle ? ResolvePath(object, *c.Muzzle) : nullptr);
+                    enemy.SetShootFeedbacks(ComponentAt<engine::Feedbacks>(object, c.Shoot));
+                    enemy.SetSnipeFeedbacks(ComponentAt<engine::Feedbacks>(object, c.Snipe_));
+                });
+            }
+        },
+        component);
+}
+
+void BuildObject(engine::GameObject& object, const ObjectDesc& desc, Links& links) {
     object.SetTag(desc.Tag);
-    for (const ComponentDesc& component : desc.Components) {
-        std::visit(
-            [&](const auto& c) {
-                using C = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<C, BoxColliderDesc>) {
-                    auto& box = object.AddComponent<engine::BoxCollider>();
-                    box.SetCenter(c.Center);
-                    box.SetSize(c.Size);
-                    box.SetIsTrigger(c.Trigger);
-                } else if constexpr (std::is_same_v<C, SphereColliderDesc>) {
-                    auto& sphere = object.AddComponent<engine::SphereCollider>();
-                    sphere.SetCenter(c.Center);
-                    sphere.SetRadius(c.Radius);
-                    sphere.SetIsTrigger(c.Trigger);
-                } else if constexpr (std::is_same_v<C, MeshRendererDesc>) {
-                    object.AddComponent<engine::MeshFilter>().SetMesh(c.Mesh);
-                    object.AddComponent<engine::MeshRenderer>().SetSharedMaterial(c.Material);
-                } else if constexpr (std::is_same_v<C, LevelGroundDesc>) {
-                    auto& ground = object.AddComponent<LevelGround>();
-                    ground.SetTilingFactor(c.TilingFactor);
-                    links.push_back({&object, &ground, &c.Arrows});
-                } else if constexpr (std::is_same_v<C, StartTileDesc>) {
-                    links.push_back({&object, &object.AddComponent<LevelStartTile>(), &c.Point});
-                } else {
-                    links.push_back({&object, &object.AddComponent<LevelEndTile>(), &c.Point});
-                }
-            },
-            component);
-    }
+    for (std::size_t i = 0; i < desc.Components.size(); ++i)
+        AddComponent(object, desc.Components[i], desc.Loot[i], links);
     for (const ObjectDesc& childDesc : desc.Children) {
         engine::GameObject& child =
             object.GetScene().CreateGameObject(childDesc.Name, &object.GetTransform());
@@ -218,52 +534,168 @@ void BuildObject(engine::GameObject& object, const ObjectDesc& desc,
     }
 }
 
-void ResolveLinks(const std::vector<PendingLink>& links) {
-    for (const PendingLink& link : links) {
-        engine::Transform* target = ResolvePath(*link.Owner, *link.Path);
-        if (auto* ground = dynamic_cast<LevelGround*>(link.Component)) {
-            ground->SetArrowsRenderer(target->GetGameObject().GetComponent<engine::Renderer>());
-        } else if (auto* start = dynamic_cast<LevelStartTile*>(link.Component)) {
-            start->SetStartPoint(target);
-        } else if (auto* end = dynamic_cast<LevelEndTile*>(link.Component)) {
-            end->SetEndPoint(target);
-        }
-    }
+void BuildTree(engine::GameObject& object, const ObjectDesc& root) {
+    Links links;
+    BuildObject(object, root, links);
+    for (const auto& link : links)
+        link();
 }
 
-LevelChunkTemplatePtr MakeTemplate(std::shared_ptr<const ObjectDesc> root, int difficulty,
-                                   glm::vec3 endTilePosition) {
+engine::Placement PlacementOf(const ObjectDesc& root) {
     engine::Placement placement;
-    placement.Position = root->Position;
-    placement.Rotation = engine::EulerToQuat(root->Rotation);
-    placement.Scale = root->Scale;
-    std::string name = root->Name;
+    placement.Position = root.Position;
+    placement.Rotation = engine::EulerToQuat(root.Rotation);
+    placement.Scale = root.Scale;
+    return placement;
+}
+
+engine::Prefab MakePrefab(const ObjectDescPtr& root) {
+    return engine::Prefab(
+        root->Name,
+        [root](engine::GameObject& object) {
+            BuildTree(object, *root);
+            if (!root->Active)
+                object.SetActive(false);
+        },
+        PlacementOf(*root));
+}
+
+LevelChunkTemplatePtr MakeTemplate(ObjectDescPtr root, int difficulty, glm::vec3 endTilePosition) {
     engine::Prefab prefab(
-        std::move(name),
+        root->Name,
         [root, difficulty](engine::GameObject& object) {
-            std::vector<PendingLink> links;
-            BuildObject(object, *root, links);
-            ResolveLinks(links);
+            BuildTree(object, *root);
             auto& chunk = object.AddComponent<LevelChunk>();
             chunk.SetDifficulty(difficulty);
             chunk.Reset();
             if (!root->Active)
                 object.SetActive(false);
         },
-        placement);
+        PlacementOf(*root));
     return std::make_shared<const LevelChunkTemplate>(std::move(prefab), difficulty,
                                                       endTilePosition);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Parsing.
+// Parsing objects and components.
+
+/// Finds a prefab by name for a placement at `at`; fails there when there is none.
+using PrefabLookup = std::function<ObjectDescPtr(const Node& at, const std::string& name)>;
+
+/// Members of each enemy kind that a placement may override (the rest are references).
+constexpr std::string_view kBaseValues[] = {"hasLife", "life", "detectionDistance"};
+constexpr std::string_view kPatrollerValues[] = {"fieldOfView",    "visualizationMeshResolution",
+                                                 "visionDistance", "alertTime",
+                                                 "stayStill",      "patrolDistance",
+                                                 "patrolSpeed",    "movementDirection",
+                                                 "idleTime",       "turnAroundDuration",
+                                                 "rotationAngle"};
+constexpr std::string_view kShieldValues[] = {"initialTimeToAttack", "chargeSpeed"};
+constexpr std::string_view kShooterValues[] = {"initialTimeToAttack", "shootFrequency",
+                                               "nbBulletsInPattern",  "timeBetweenPatterns",
+                                               "bulletSpeed",         "bulletStopDistance"};
+constexpr std::string_view kSniperValues[] = {
+    "bulletSpeed",        "fieldOfView", "isRotating", "rotationAngle", "rotationSpeed",
+    "timeBeforeShooting", "resetTime",   "nbRays",     "minShootAngle"};
+constexpr std::string_view kEnemyLinks[] = {"animator",  "renderer",  "collider", "rigidbody",
+                                            "healthBar", "killRange", "alert",    "hurt",
+                                            "die",       "loot"};
+
+template <std::size_t... N>
+std::vector<std::string_view> Keys(std::initializer_list<std::string_view> own,
+                                   const std::string_view (&... lists)[N]) {
+    std::vector<std::string_view> keys(own);
+    (keys.insert(keys.end(), std::begin(lists), std::end(lists)), ...);
+    return keys;
+}
+
+void ReadBase(const Node& n, EnemyBehavior::Settings& s) {
+    s.HasLife = Flag(n, "hasLife", s.HasLife);
+    s.EnemyLife = AtLeast(n, "life", s.EnemyLife, 1);
+    s.PlayerDetectionDistance = Positive(n, "detectionDistance", s.PlayerDetectionDistance);
+}
+
+void ReadFieldOfView(const Node& n, float& fov) {
+    fov = Positive(n, "fieldOfView", fov);
+    if (fov > 360.0f)
+        n["fieldOfView"].Fail("must be 360 degrees or less");
+}
+
+void ReadPatroller(const Node& n, PatrollerDesc& d) {
+    ReadBase(n, d.Base);
+    auto& p = d.Patrol;
+    ReadFieldOfView(n, p.FieldOfView);
+    p.VisualizationMeshResolution =
+        Positive(n, "visualizationMeshResolution", p.VisualizationMeshResolution);
+    p.DetectionDistance = Positive(n, "visionDistance", p.DetectionDistance);
+    p.AlertTime = NonNegative(n, "alertTime", p.AlertTime);
+    p.StayStill = Flag(n, "stayStill", p.StayStill);
+    p.PatrolDistance = NonNegative(n, "patrolDistance", p.PatrolDistance);
+    p.PatrolSpeed = Positive(n, "patrolSpeed", p.PatrolSpeed);
+    p.MovementDirection = Vec3(n, "movementDirection", p.MovementDirection);
+    p.IdleTime = NonNegative(n, "idleTime", p.IdleTime);
+    p.TurnAroundDuration = NonNegative(n, "turnAroundDuration", p.TurnAroundDuration);
+    p.RotationAngle = AnyNumber(n, "rotationAngle", p.RotationAngle);
+    // The ray spacing divides by the ray count minus one.
+    const float rays = std::nearbyint(p.FieldOfView * p.VisualizationMeshResolution);
+    if (rays < 2.0f) {
+        PlaceOf(n, "visualizationMeshResolution")
+            .Fail("fieldOfView x visualizationMeshResolution gives " +
+                  engine::content::ShowNumber(rays) + " vision rays; at least 2 are needed");
+    }
+    // A walk leg moves by the direction times the distance.
+    if (!p.StayStill && std::abs(glm::length(p.MovementDirection) - 1.0f) > 1e-3f)
+        PlaceOf(n, "movementDirection").Fail("must be a unit vector for a walking patroller");
+}
+
+void ReadShieldBearer(const Node& n, ShieldBearerDesc& d) {
+    ReadBase(n, d.Base);
+    d.Charge.InitialTimeToAttack =
+        NonNegative(n, "initialTimeToAttack", d.Charge.InitialTimeToAttack);
+    d.Charge.ChargeSpeed = NonNegative(n, "chargeSpeed", d.Charge.ChargeSpeed);
+}
+
+void ReadShooter(const Node& n, ShooterDesc& d) {
+    ReadBase(n, d.Base);
+    auto& b = d.Burst;
+    b.InitialTimeToAttack = NonNegative(n, "initialTimeToAttack", b.InitialTimeToAttack);
+    // The wait before each shot is its reciprocal.
+    b.ShootFrequency = Positive(n, "shootFrequency", b.ShootFrequency);
+    b.NbBulletsInPattern = AtLeast(n, "nbBulletsInPattern", b.NbBulletsInPattern, 1);
+    b.TimeBetweenPatterns = NonNegative(n, "timeBetweenPatterns", b.TimeBetweenPatterns);
+    b.BulletSpeed = Positive(n, "bulletSpeed", b.BulletSpeed);
+    b.BulletStopDistance = Positive(n, "bulletStopDistance", b.BulletStopDistance);
+}
+
+void ReadSniper(const Node& n, SniperDesc& d) {
+    ReadBase(n, d.Base);
+    auto& s = d.Snipe;
+    s.BulletSpeed = Positive(n, "bulletSpeed", s.BulletSpeed);
+    ReadFieldOfView(n, s.FieldOfView);
+    s.IsRotating = Flag(n, "isRotating", s.IsRotating);
+    s.RotationAngle = AnyNumber(n, "rotationAngle", s.RotationAngle);
+    // Each swing lasts the angle over the speed; the aim narrows over the aiming time.
+    s.RotationSpeed = Positive(n, "rotationSpeed", s.RotationSpeed);
+    s.TimeBeforeShooting = Positive(n, "timeBeforeShooting", s.TimeBeforeShooting);
+    s.ResetTime = NonNegative(n, "resetTime", s.ResetTime);
+    s.NbRays = AtLeast(n, "nbRays", s.NbRays, 2);
+    s.MinShootAngle = NonNegative(n, "minShootAngle", s.MinShootAngle);
+    if (s.MinShootAngle > s.FieldOfView)
+        PlaceOf(n, "minShootAngle").Fail("must not exceed fieldOfView");
+}
 
 class Parser {
 public:
-    Parser(LevelContentLoader& loader, const LevelContentLoader::MaterialResolver& materials)
-        : _loader(loader), _materials(materials) {}
+    Parser(LevelContentLoader& loader, const LevelContentLoader::MaterialResolver& materials,
+           PrefabLookup prefabs, std::filesystem::path folder)
+        : _loader(loader),
+          _materials(materials),
+          _prefabs(std::move(prefabs)),
+          _folder(std::move(folder)) {}
 
     ObjectDesc ParseObject(const Node& node, std::initializer_list<std::string_view> extraKeys) {
+        if (node.Has("prefab"))
+            return ParsePlacement(node, extraKeys);
         std::vector<std::string_view> keys = {"name",     "tag",   "active",     "position",
                                               "rotation", "scale", "components", "children"};
         keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
@@ -286,8 +718,13 @@ public:
         }
         if (node.Has("components")) {
             const Node components = node["components"].RequireArray();
-            for (std::size_t i = 0; i < components.Size(); ++i)
+            for (std::size_t i = 0; i < components.Size(); ++i) {
+                _loot = nullptr;
+                _lootName.clear();
                 object.Components.push_back(ParseComponent(components[i], object));
+                object.Loot.push_back(_loot);
+                object.LootNames.push_back(_lootName);
+            }
         }
         return object;
     }
@@ -330,6 +767,130 @@ public:
     }
 
 private:
+    // A copy of a prefab with its own placement and, for an enemy, its own values.
+    ObjectDesc ParsePlacement(const Node& node, std::initializer_list<std::string_view> extraKeys) {
+        std::vector<std::string_view> keys = {"prefab",   "name",  "active",  "position",
+                                              "rotation", "scale", "settings"};
+        keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
+        AllowOnly(node, keys);
+        const std::string prefabName = Name(node, "prefab");
+        const ObjectDescPtr prefab = _prefabs(node["prefab"], prefabName);
+        ObjectDesc object = *prefab;
+        object.Name = node.Has("name") ? Name(node, "name") : prefab->Name;
+        object.Active = Flag(node, "active", prefab->Active);
+        object.Position = Vec3(node, "position", prefab->Position);
+        object.Rotation = Vec3(node, "rotation", prefab->Rotation);
+        object.Scale = PositiveVec3(node, "scale", prefab->Scale);
+        if (node.Has("settings")) {
+            const Node settings = node["settings"].RequireObject();
+            const auto it =
+                std::find_if(object.Components.begin(), object.Components.end(), IsEnemy);
+            if (it == object.Components.end())
+                settings.Fail("the prefab has no enemy whose settings could be set");
+            std::visit(
+                [&](auto& c) {
+                    using C = std::decay_t<decltype(c)>;
+                    if constexpr (std::is_same_v<C, PatrollerDesc>) {
+                        AllowOnly(settings, Keys({}, kBaseValues, kPatrollerValues));
+                        ReadPatroller(settings, c);
+                    } else if constexpr (std::is_same_v<C, ShieldBearerDesc>) {
+                        AllowOnly(settings, Keys({}, kBaseValues, kShieldValues));
+                        ReadShieldBearer(settings, c);
+                    } else if constexpr (std::is_same_v<C, ShooterDesc>) {
+                        AllowOnly(settings, Keys({}, kBaseValues, kShooterValues));
+                        ReadShooter(settings, c);
+                    } else if constexpr (std::is_same_v<C, SniperDesc>) {
+                        AllowOnly(settings, Keys({}, kBaseValues, kSniperValues));
+                        ReadSniper(settings, c);
+                    }
+                },
+                *it);
+        }
+        return object;
+    }
+
+    // A path member naming a descendant that holds one of the wanted components. Absent: the
+    // object itself when `self` and it holds one, else no reference.
+    template <typename... T>
+    std::optional<std::string> Link(const Node& node, const std::string& key,
+                                    const ObjectDesc& owner, const char* what, bool self = false) {
+        const auto holds = [](const ObjectDesc& o) { return (o.HasComponent<T>() || ...); };
+        if (!node.Has(key)) {
+            if (self && holds(owner))
+                return std::string();
+            return std::nullopt;
+        }
+        std::string path = Text(node, key);
+        const ObjectDesc* target = FindPath(owner, path);
+        if (target == nullptr)
+            node[key].Fail("no such object below this one");
+        if (!holds(*target))
+            node[key].Fail(std::string("the object has no ") + what);
+        return path;
+    }
+
+    std::string RequiredLink(const Node& node, const std::string& key, const ObjectDesc& owner,
+                             const char* what, bool holds) {
+        std::string path = Text(node, key);
+        const ObjectDesc* target = FindPath(owner, path);
+        if (target == nullptr)
+            node[key].Fail("no such object below this one");
+        if (!holds)
+            node[key].Fail(std::string("the object has no ") + what);
+        return path;
+    }
+
+    EnemyLinks ReadLinks(const Node& n, const ObjectDesc& owner) {
+        EnemyLinks l;
+        l.Animator = Link<AnimatorDesc>(n, "animator", owner, "Animator", true);
+        l.Renderer = Link<MeshRendererDesc>(n, "renderer", owner, "MeshRenderer", true);
+        l.Collider =
+            Link<BoxColliderDesc, SphereColliderDesc>(n, "collider", owner, "collider", true);
+        l.Rigidbody = Link<RigidbodyDesc>(n, "rigidbody", owner, "Rigidbody", true);
+        l.HealthBar = Link<HealthBarDesc>(n, "healthBar", owner, "HealthBar");
+        l.KillRange = Link<KillRangeDesc>(n, "killRange", owner, "EnemyKillRange");
+        l.Alert = Link<FeedbacksDesc>(n, "alert", owner, "Feedbacks");
+        l.Hurt = Link<FeedbacksDesc>(n, "hurt", owner, "Feedbacks");
+        l.Die = Link<FeedbacksDesc>(n, "die", owner, "Feedbacks");
+        if (n.Has("loot")) {
+            _lootName = Name(n, "loot");
+            _loot = _prefabs(n["loot"], _lootName);
+        }
+        return l;
+    }
+
+    template <typename D>
+    D Enemy(const Node& n, const ObjectDesc& owner) {
+        D d;
+        d.Links = ReadLinks(n, owner);
+        d.Base.HasLoot = _loot != nullptr;
+        return d;
+    }
+
+    FeedbackPtr Sequence(const Node& node) {
+        const Node member = node["sequence"];
+        const std::string relative = member.AsString();
+        if (relative.empty())
+            member.Fail("must not be empty");
+        const std::filesystem::path file = (_folder / relative).lexically_normal();
+        auto& cached = _sequences[file.string()];
+        if (cached == nullptr) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(file, ec))
+                member.Fail("no such feedback sequence file");
+            cached = std::make_shared<const engine::FeedbackSequence>(
+                engine::FeedbackSequence::LoadFile(file));
+        }
+        return cached;
+    }
+
+    engine::MaterialPtr Material(const Node& node, const std::string& key) {
+        engine::MaterialPtr material = _materials(Name(node, key));
+        if (material == nullptr)
+            node[key].Fail("unknown material");
+        return material;
+    }
+
     ComponentDesc ParseComponent(const Node& node, const ObjectDesc& owner) {
         const std::string type = Name(node, "type");
         if (type == "BoxCollider") {
@@ -348,14 +909,15 @@ private:
         }
         if (type == "MeshRenderer") {
             AllowOnly(node, {"type", "material", "mesh"});
-            const std::string materialName = Name(node, "material");
-            engine::MaterialPtr material = _materials(materialName);
-            if (material == nullptr)
-                node["material"].Fail("unknown material");
+            engine::MaterialPtr material = Material(node, "material");
             const std::string meshName = Text(node, "mesh", std::string("Cube"));
+            if (meshName == RuntimeMesh)
+                return MeshRendererDesc{std::move(material), nullptr};
             engine::MeshPtr mesh = _loader.BuiltInMesh(meshName);
-            if (mesh == nullptr)
-                node["mesh"].Fail("unknown mesh (" + engine::PrimitiveMeshes::NameList() + ")");
+            if (mesh == nullptr) {
+                node["mesh"].Fail("unknown mesh (" + engine::PrimitiveMeshes::NameList() +
+                                  "), or " + RuntimeMesh + " for a mesh its owner builds");
+            }
             return MeshRendererDesc{std::move(material), std::move(mesh)};
         }
         if (type == "LevelGround") {
@@ -364,7 +926,7 @@ private:
                                    node.Has("tilingFactor") ? node["tilingFactor"].AsFloat()
                                                             : LevelGround::DefaultTilingFactor};
             const ObjectDesc* target = FindPath(owner, ground.Arrows);
-            const Node place = node.Has("arrows") ? node["arrows"] : node;
+            const Node place = PlaceOf(node, "arrows");
             if (target == nullptr)
                 place.Fail("no such object below this one");
             if (!target->HasComponent<MeshRendererDesc>())
@@ -380,14 +942,256 @@ private:
                 return StartTileDesc{std::move(point)};
             return EndTileDesc{std::move(point)};
         }
+        if (type == "Rigidbody") {
+            AllowOnly(node, {"type", "kinematic", "mass", "useGravity"});
+            return RigidbodyDesc{Flag(node, "kinematic", true), Positive(node, "mass", 1.0f),
+                                 Flag(node, "useGravity", true)};
+        }
+        if (type == "Animator") {
+            AllowOnly(node, {"type"});
+            return AnimatorDesc{};
+        }
+        if (type == "Feedbacks") {
+            AllowOnly(node, {"type", "sequence"});
+            return FeedbacksDesc{Sequence(node)};
+        }
+        if (type == "ParticleSystem") {
+            AllowOnly(node, {"type", "duration", "loop", "burstCount", "startLifetime",
+                             "startSpeed", "startSize", "startColor"});
+            return ParticleSystemDesc{Positive(node, "duration", 1.0f),
+                                      Flag(node, "loop", false),
+                                      AtLeast(node, "burstCount", 10, 0),
+                                      Positive(node, "startLifetime", 1.0f),
+                                      NonNegative(node, "startSpeed", 5.0f),
+                                      Positive(node, "startSize", 0.2f),
+                                      engine::content::Colour(node, "startColor", glm::vec4(1.0f))};
+        }
+        if (type == "TrailRenderer") {
+            AllowOnly(node, {"type", "material", "time", "startWidth", "endWidth", "startColor",
+                             "endColor"});
+            return TrailRendererDesc{
+                node.Has("material") ? Material(node, "material") : nullptr,
+                Positive(node, "time", 0.5f),
+                NonNegative(node, "startWidth", 0.2f),
+                NonNegative(node, "endWidth", 0.0f),
+                engine::content::Colour(node, "startColor", glm::vec4(1.0f)),
+                engine::content::Colour(node, "endColor", glm::vec4(1.0f, 1.0f, 1.0f, 0.0f))};
+        }
+        if (type == "Canvas") {
+            AllowOnly(node, {"type", "size", "sortingOrder"});
+            return CanvasDesc{Size2(node, "size", {1.0f, 0.2f}),
+                              node.Has("sortingOrder") ? node["sortingOrder"].AsInt() : 0};
+        }
+        if (type == "Image") {
+            AllowOnly(node, {"type", "size", "color", "fill"});
+            return ImageDesc{Size2(node, "size", {1.0f, 0.2f}),
+                             engine::content::Colour(node, "color", glm::vec4(1.0f)),
+                             engine::content::Number(node, "fill", 1.0f, 0.0f, 1.0f)};
+        }
+        if (type == "HealthBar") {
+            AllowOnly(node, {"type", "fill", "follow"});
+            const auto image = [&](const std::string& key) {
+                const ObjectDesc* target = FindPath(owner, Text(node, key));
+                return target != nullptr && target->HasComponent<ImageDesc>();
+            };
+            return HealthBarDesc{RequiredLink(node, "fill", owner, "Image", image("fill")),
+                                 RequiredLink(node, "follow", owner, "Image", image("follow"))};
+        }
+        if (type == "EnemyKillRange") {
+            AllowOnly(node, {"type"});
+            if (!owner.HasComponent<SphereColliderDesc>())
+                node.Fail("an EnemyKillRange needs a SphereCollider on its object");
+            return KillRangeDesc{};
+        }
+        if (type == "Wall") {
+            AllowOnly(node, {"type"});
+            return WallDesc{};
+        }
+        if (type == "Shield") {
+            AllowOnly(node, {"type"});
+            return ShieldDesc{};
+        }
+        if (type == "Bomb") {
+            AllowOnly(node, {"type", "explosion"});
+            return BombDesc{
+                Link<FeedbacksDesc>(node, "explosion", owner, "Feedbacks").value_or(std::string())};
+        }
+        if (type == "Bullet") {
+            AllowOnly(node, {"type", "oneShot", "trail"});
+            return BulletDesc{Flag(node, "oneShot", false),
+                              Link<TrailRendererDesc>(node, "trail", owner, "TrailRenderer")};
+        }
+        if (type == "EnemyPatroller") {
+            AllowOnly(node, Keys({"type", "cone"}, kEnemyLinks, kBaseValues, kPatrollerValues));
+            auto d = Enemy<PatrollerDesc>(node, owner);
+            d.Cone = Link<MeshRendererDesc>(node, "cone", owner, "MeshRenderer");
+            ReadPatroller(node, d);
+            return d;
+        }
+        if (type == "EnemyShield") {
+            AllowOnly(node,
+                      Keys({"type", "shield", "punch"}, kEnemyLinks, kBaseValues, kShieldValues));
+            auto d = Enemy<ShieldBearerDesc>(node, owner);
+            const ObjectDesc* target = FindPath(owner, Text(node, "shield"));
+            d.Shield = RequiredLink(node, "shield", owner, "Shield",
+                                    target != nullptr && target->HasComponent<ShieldDesc>());
+            d.Punch = Link<FeedbacksDesc>(node, "punch", owner, "Feedbacks");
+            ReadShieldBearer(node, d);
+            return d;
+        }
+        if (type == "EnemyShooter") {
+            AllowOnly(node, Keys({"type", "muzzle", "shootParticles", "deadMaterial"}, kEnemyLinks,
+                                 kBaseValues, kShooterValues));
+            auto d = Enemy<ShooterDesc>(node, owner);
+            d.Muzzle = MuzzleLink(node, owner);
+            d.Particles = Link<ParticleSystemDesc>(node, "shootParticles", owner, "ParticleSystem");
+            if (node.Has("deadMaterial"))
+                d.DeadMaterial = Material(node, "deadMaterial");
+            ReadShooter(node, d);
+            return d;
+        }
+        if (type == "EnemySniper") {
+            AllowOnly(node,
+                      Keys({"type", "visionFan", "aimFan", "centreFan", "muzzle", "shoot", "snipe"},
+                           kEnemyLinks, kBaseValues, kSniperValues));
+            auto d = Enemy<SniperDesc>(node, owner);
+            d.VisionFan = Link<MeshRendererDesc>(node, "visionFan", owner, "MeshRenderer");
+            d.AimFan = Link<MeshRendererDesc>(node, "aimFan", owner, "MeshRenderer");
+            d.CentreFan = Link<MeshRendererDesc>(node, "centreFan", owner, "MeshRenderer");
+            d.Muzzle = MuzzleLink(node, owner);
+            d.Shoot = Link<FeedbacksDesc>(node, "shoot", owner, "Feedbacks");
+            d.Snipe_ = Link<FeedbacksDesc>(node, "snipe", owner, "Feedbacks");
+            ReadSniper(node, d);
+            return d;
+        }
         node["type"].Fail(
             "unknown component type (BoxCollider, SphereCollider, MeshRenderer, LevelGround, "
-            "LevelStartTile, LevelEndTile)");
+            "LevelStartTile, LevelEndTile, Rigidbody, Animator, Feedbacks, ParticleSystem, "
+            "TrailRenderer, Canvas, Image, HealthBar, EnemyKillRange, Wall, Shield, Bomb, Bullet, "
+            "EnemyPatroller, EnemyShield, EnemyShooter, EnemySniper)");
+    }
+
+    // A muzzle is any object below the enemy (a point, no component needed).
+    std::optional<std::string> MuzzleLink(const Node& node, const ObjectDesc& owner) {
+        if (!node.Has("muzzle"))
+            return std::nullopt;
+        std::string path = Text(node, "muzzle");
+        if (FindPath(owner, path) == nullptr)
+            node["muzzle"].Fail("no such object below this one");
+        return path;
     }
 
     LevelContentLoader& _loader;
     const LevelContentLoader::MaterialResolver& _materials;
+    PrefabLookup _prefabs;
+    std::filesystem::path _folder;
+    std::map<std::string, FeedbackPtr> _sequences;
+    // The loot named by the component being parsed.
+    ObjectDescPtr _loot;
+    std::string _lootName;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Prefab files: every file of a folder is read before any prefab is parsed, so a prefab may name
+// one defined later (as loot, or placed in its tree); each is parsed once, on first use.
+
+struct PrefabSource {
+    std::filesystem::path File;
+    std::string Text;
+    Json Doc;
+};
+
+class PrefabReader {
+public:
+    PrefabReader(LevelContentLoader& loader, const LevelContentLoader::MaterialResolver& materials,
+                 std::map<std::string, ObjectDescPtr>& library)
+        : _loader(loader), _materials(materials), _library(library) {}
+
+    void Read(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            if (entry.path().extension() == ".json")
+                files.push_back(entry.path());
+        }
+        if (ec)
+            throw ContentError(folder.string(), "", "cannot list the prefab folder");
+        std::sort(files.begin(), files.end());
+
+        for (const auto& file : files) {
+            auto source = std::make_unique<PrefabSource>();
+            source->File = file;
+            source->Text = engine::content::ReadFile(file);
+            source->Doc = engine::content::ParseText(source->Text, file.string());
+            _sources.push_back(std::move(source));
+        }
+        std::vector<std::string> order;
+        for (const auto& source : _sources) {
+            const Node root(source->Doc, source->File.string(), "", source->Text);
+            AllowOnly(root, {"materials", "prefabs"});
+            if (root.Has("materials"))
+                ReadMaterials(root["materials"].RequireArray());
+            if (!root.Has("prefabs"))
+                continue;
+            const Node list = root["prefabs"].RequireArray();
+            for (std::size_t i = 0; i < list.Size(); ++i) {
+                const std::string name = Name(list[i].RequireObject(), "name");
+                if (_library.count(name) != 0 ||
+                    !_pending.emplace(name, Pending{source.get(), list[i]}).second)
+                    list[i]["name"].Fail("the prefab name is used twice");
+                order.push_back(name);
+            }
+        }
+        for (const std::string& name : order)
+            Resolve(name);
+    }
+
+private:
+    struct Pending {
+        const PrefabSource* Source;
+        Node At;
+    };
+
+    void ReadMaterials(const Node& list) {
+        for (std::size_t i = 0; i < list.Size(); ++i) {
+            const Node m = list[i];
+            AllowOnly(m, {"name", "color"});
+            engine::MaterialPtr material = _materials(Name(m, "name"));
+            if (material == nullptr)
+                m["name"].Fail("unknown material");
+            material->SetColor(engine::content::Colour(m, "color", glm::vec4(1.0f)));
+        }
+    }
+
+    ObjectDescPtr Resolve(const std::string& name, const Node* at = nullptr) {
+        if (auto done = _library.find(name); done != _library.end())
+            return done->second;
+        const auto it = _pending.find(name);
+        if (it == _pending.end())
+            at->Fail("unknown prefab");
+        if (!_inProgress.insert(name).second)
+            at->Fail("the prefab contains itself");
+        const Pending pending = it->second;
+        Parser parser(
+            _loader, _materials,
+            [this](const Node& where, const std::string& other) { return Resolve(other, &where); },
+            pending.Source->File.parent_path());
+        auto desc = std::make_shared<const ObjectDesc>(parser.ParseObject(pending.At, {}));
+        _inProgress.erase(name);
+        _library.emplace(name, desc);
+        return desc;
+    }
+
+    LevelContentLoader& _loader;
+    const LevelContentLoader::MaterialResolver& _materials;
+    std::map<std::string, ObjectDescPtr>& _library;
+    std::vector<std::unique_ptr<PrefabSource>> _sources;
+    std::map<std::string, Pending> _pending;
+    std::set<std::string> _inProgress;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Level entries.
 
 LevelDataPtr ParseEntry(const Node& node,
                         const std::map<std::string, LevelChunkTemplatePtr>& byName,
@@ -502,25 +1306,97 @@ LevelContentLoader::MaterialResolver PlainMaterials() {
     };
 }
 
-}  // namespace
+}  // namespace level_content
+
+using namespace level_content;
+
+struct LevelContentLoader::PrefabStore {
+    std::map<std::string, ObjectDescPtr> Descs;
+    /// Folders read, so that naming one again adds nothing twice.
+    std::set<std::filesystem::path> Folders;
+};
 
 LevelContentLoader::LevelContentLoader() : LevelContentLoader(PlainMaterials()) {}
 
 LevelContentLoader::LevelContentLoader(MaterialResolver materials)
-    : _materials(materials ? std::move(materials) : PlainMaterials()) {}
+    : _materials(materials ? std::move(materials) : PlainMaterials()),
+      _prefabStore(std::make_shared<PrefabStore>()) {}
+
+LevelContentLoader::~LevelContentLoader() = default;
 
 engine::MeshPtr LevelContentLoader::BuiltInMesh(const std::string& name) {
     return _meshes.Get(name);
 }
 
+PrefabLookup LevelContentLoader::Library() const {
+    return [store = _prefabStore](const Node& at, const std::string& name) {
+        const auto it = store->Descs.find(name);
+        if (it == store->Descs.end())
+            at.Fail("unknown prefab");
+        return it->second;
+    };
+}
+
+void LevelContentLoader::LoadPrefabs(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        throw ContentError(folder.string(), "", "no such prefab folder");
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, ec);
+    if (_prefabStore->Folders.count(canonical) != 0)
+        return;
+    // A bad file leaves the library as it was.
+    std::map<std::string, ObjectDescPtr> library = _prefabStore->Descs;
+    PrefabReader(*this, _materials, library).Read(folder);
+    _prefabStore->Descs = std::move(library);
+    _prefabStore->Folders.insert(canonical);
+}
+
+std::optional<engine::Prefab> LevelContentLoader::FindPrefab(const std::string& name) const {
+    const auto it = _prefabStore->Descs.find(name);
+    if (it == _prefabStore->Descs.end())
+        return std::nullopt;
+    return MakePrefab(it->second);
+}
+
+std::vector<std::string> LevelContentLoader::PrefabNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, desc] : _prefabStore->Descs)
+        names.push_back(name);
+    return names;
+}
+
 std::shared_ptr<const LevelDataSet> LevelContentLoader::LoadLevelDataSet(
+    const std::filesystem::path& levelsFile) {
+    // A refused level list takes back the prefabs it brought.
+    const PrefabStore before = *_prefabStore;
+    try {
+        return ReadLevelDataSet(levelsFile);
+    } catch (...) {
+        *_prefabStore = before;
+        throw;
+    }
+}
+
+std::shared_ptr<const LevelDataSet> LevelContentLoader::ReadLevelDataSet(
     const std::filesystem::path& levelsFile) {
     const std::string text = engine::content::ReadFile(levelsFile);
     const nlohmann::ordered_json doc = engine::content::ParseText(text, levelsFile.string());
     const Node root(doc, levelsFile.string(), "", text);
-    AllowOnly(root, {"chunks", "chunkSet", "levels"});
+    AllowOnly(root, {"prefabs", "chunks", "chunkSet", "levels"});
 
-    Parser parser(*this, _materials);
+    if (root.Has("prefabs")) {
+        const Node member = root["prefabs"];
+        const std::string relative = member.AsString();
+        if (relative.empty())
+            member.Fail("must not be empty");
+        const std::filesystem::path folder = levelsFile.parent_path() / relative;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec))
+            member.Fail("no such prefab folder");
+        LoadPrefabs(folder);
+    }
+
+    Parser parser(*this, _materials, Library(), levelsFile.parent_path());
     std::map<std::string, LevelChunkTemplatePtr> byName;
     if (root.Has("chunks"))
         parser.ParseChunkList(root["chunks"], byName);
@@ -543,7 +1419,7 @@ std::vector<LevelChunkTemplatePtr> LevelContentLoader::LoadChunkFile(
     const nlohmann::ordered_json doc = engine::content::ParseText(text, chunkFile.string());
     const Node root(doc, chunkFile.string(), "", text);
     AllowOnly(root, {"chunks"});
-    Parser parser(*this, _materials);
+    Parser parser(*this, _materials, Library(), chunkFile.parent_path());
     std::map<std::string, LevelChunkTemplatePtr> byName;
     return parser.ParseChunkList(root["chunks"], byName);
 }
