@@ -145,15 +145,24 @@ BENCHMARK(BM_GameAutoplayFrameAllocations)->Iterations(1)->Unit(benchmark::kMill
 
 using Json = nlohmann::json;
 
+/// The names of the enemy templates (assets/prefabs/enemies.json), which chunk objects place.
+const std::vector<std::string>& EnemyPrefabs() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        std::ifstream in(std::filesystem::path(QV_ASSETS_DIR) / "prefabs" / "enemies.json");
+        const Json file = Json::parse(in);
+        for (const Json& prefab : file["prefabs"])
+            out.push_back(prefab["name"].get<std::string>());
+        return out;
+    }();
+    return names;
+}
+
 bool IsEnemy(const Json& object) {
-    if (!object.contains("components"))
-        return false;
-    for (const Json& c : object["components"]) {
-        const std::string type = c.value("type", "");
-        if (type.rfind("Enemy", 0) == 0)
-            return true;
-    }
-    return false;
+    const std::vector<std::string>& enemies = EnemyPrefabs();
+    return object.contains("prefab") &&
+           std::find(enemies.begin(), enemies.end(), object["prefab"].get<std::string>()) !=
+               enemies.end();
 }
 
 int CountEnemies(const Json& object) {
@@ -305,14 +314,6 @@ void BM_CombatLevelFrames(benchmark::State& state) {
     config.Log = &log;
 
     CombatCounts counts;
-    const engine::EventToken tokens[] = {
-        CombatEvents::OnShot().Add(
-            [&](Shooter, const ShotTarget&, const glm::vec3&) { ++counts.Shots; }),
-        CombatEvents::OnEnemyHit().Add([&](EnemyKind, int) { ++counts.EnemyHits; }),
-        CombatEvents::OnEnemyKilled().Add([&](EnemyKind, bool, bool) { ++counts.EnemyKills; }),
-        CombatEvents::OnPlayerHit().Add([&](HarmSource, int) { ++counts.PlayerHits; }),
-        CombatEvents::OnPlayerKilled().Add([&](HarmSource) { ++counts.PlayerKills; })};
-
     using Clock = std::chrono::steady_clock;
     FrameClass warmUp, other, quiet;
     std::vector<double> quietUs;
@@ -367,14 +368,23 @@ void BM_CombatLevelFrames(benchmark::State& state) {
         lastRequests = client->RequestsCreated();
         lastInFlight = client->InFlightCount();
         lastAllocations = bench::AllocationCount();
+        // After the scene load, which empties the combat hooks.
+        const engine::EventToken tokens[] = {
+            CombatEvents::OnShot().Add(
+                [&](Shooter, const ShotTarget&, const glm::vec3&) { ++counts.Shots; }),
+            CombatEvents::OnEnemyHit().Add([&](EnemyKind, int) { ++counts.EnemyHits; }),
+            CombatEvents::OnEnemyKilled().Add([&](EnemyKind, bool, bool) { ++counts.EnemyKills; }),
+            CombatEvents::OnPlayerHit().Add([&](HarmSource, int) { ++counts.PlayerHits; }),
+            CombatEvents::OnPlayerKilled().Add([&](HarmSource) { ++counts.PlayerKills; })};
+        lastAllocations = bench::AllocationCount();
         lastFrame = Clock::now();
         summary = runner.Run();
+        CombatEvents::OnShot().Remove(tokens[0]);
+        CombatEvents::OnEnemyHit().Remove(tokens[1]);
+        CombatEvents::OnEnemyKilled().Remove(tokens[2]);
+        CombatEvents::OnPlayerHit().Remove(tokens[3]);
+        CombatEvents::OnPlayerKilled().Remove(tokens[4]);
     }
-    CombatEvents::OnShot().Remove(tokens[0]);
-    CombatEvents::OnEnemyHit().Remove(tokens[1]);
-    CombatEvents::OnEnemyKilled().Remove(tokens[2]);
-    CombatEvents::OnPlayerHit().Remove(tokens[3]);
-    CombatEvents::OnPlayerKilled().Remove(tokens[4]);
 
     std::vector<double> sorted = quietUs;
     std::sort(sorted.begin(), sorted.end());
@@ -397,9 +407,12 @@ void BM_CombatLevelFrames(benchmark::State& state) {
         line, sizeof line,
         "combat level %d (\"%s\", %d enemies authored, x%d: %d%s), %ld frames: %.1f us/frame "
         "mean, %.1f median, %.1f p99 over %lld steady frames (enemies alive %zu to %zu); "
-        "%lld allocations in them (aim 0; %zu such frames allocate%s%s); %lld in %lld frames that "
-        "load a level or start or end a request, %lld in the first %lld frames; %lld shots, %lld "
-        "enemy hits, %lld enemy kills, %lld character hits, %lld character deaths (%d levels lost, "
+        "%lld allocations in them (aim 0; %zu such frames allocate%s%s); %lld in %lld frames "
+        "that "
+        "load a level or start or end a request, %lld in the first %lld frames; %lld shots, "
+        "%lld "
+        "enemy hits, %lld enemy kills, %lld character hits, %lld character deaths (%d levels "
+        "lost, "
         "%d won)",
         heaviest.Number, heaviest.Chunk.c_str(), heaviest.Enemies, factor,
         heaviest.Enemies * factor, heaviest.Enemies <= 0 ? ", no level has enemies" : "",
