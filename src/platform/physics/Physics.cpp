@@ -145,10 +145,17 @@ void Physics::Register(engine::Collider& collider) {
     r.Volume = collider.ComputeWorldShape(r.Placement);
     r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr);
     collider._physicsSlot = slot;
-    // Every volume may change in one step; the lists of a contact search grow here, not then.
+    // Every volume may change in one step, leave in one, or touch another: the lists of a step
+    // grow here, when colliders come, not in the middle of play as contacts pile up or bullets
+    // go back to their pool.
     if (_changed.capacity() < _records.size()) {
-        _changed.reserve(2 * _records.size());
-        _search.reserve(2 * _records.size());
+        const std::size_t room = 2 * _records.size();
+        for (std::vector<std::uint32_t>* list : {&_changed, &_search, &_freeRecords})
+            list->reserve(room);
+        for (std::vector<Contact>* list : {&_contacts, &_current})
+            list->reserve(room);
+        for (std::vector<ContactEvent>* list : {&_events, &_dispatching})
+            list->reserve(room);
     }
     MarkChanged(slot);
 }
