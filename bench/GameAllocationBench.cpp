@@ -40,8 +40,12 @@ constexpr std::size_t kListed = 12;  // frames named in the summary
 struct ScratchFolder {
     std::filesystem::path Path;
     ScratchFolder() {
+        // A name of one length, so that the allocation numbers of a run are the same in the next
+        // (paths are built in heap strings).
         std::random_device seed;
-        Path = std::filesystem::temp_directory_path() / ("qv-bench-game-" + std::to_string(seed()));
+        char name[32];
+        std::snprintf(name, sizeof name, "qv-bench-game-%010u", static_cast<unsigned>(seed()));
+        Path = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(Path);
     }
     ~ScratchFolder() {
@@ -324,6 +328,7 @@ void BM_CombatLevelFrames(benchmark::State& state) {
     std::size_t mostEnemies = 0;
     std::uint64_t lastAllocations = 0;
     std::uint64_t lastRequests = 0;
+    std::uint64_t lastCompleted = 0;
     std::size_t lastInFlight = 0;
     int lastLevelLoads = 0;
     Clock::time_point lastFrame;
@@ -332,13 +337,14 @@ void BM_CombatLevelFrames(benchmark::State& state) {
         const auto now = Clock::now();
         const std::uint64_t allocations = bench::AllocationCount();
         const std::uint64_t requests = client->RequestsCreated();
+        const std::uint64_t completed = client->RequestsCompleted();
         const std::size_t inFlight = client->InFlightCount();
         const auto made = static_cast<long long>(allocations - lastAllocations);
-        FrameClass& c =
-            frame <= kCombatWarmUp ? warmUp
-            : requests != lastRequests || inFlight < lastInFlight || levelLoads != lastLevelLoads
-                ? other
-                : quiet;
+        FrameClass& c = frame <= kCombatWarmUp ? warmUp
+                        : requests != lastRequests || completed != lastCompleted ||
+                                inFlight < lastInFlight || levelLoads != lastLevelLoads
+                            ? other
+                            : quiet;
         ++c.Frames;
         c.Allocations += made;
         if (&c == &quiet) {
@@ -349,12 +355,15 @@ void BM_CombatLevelFrames(benchmark::State& state) {
                 allocatingQuiet.push_back(frame);
                 if (report) {
                     std::printf(
-                        "combat x%d frame %ld: %lld allocations, the first was number %llu\n",
-                        factor, frame, made, static_cast<unsigned long long>(lastAllocations + 1));
+                        "combat x%d frame %ld: %lld allocations, the first was number %llu "
+                        "(c%llu)\n",
+                        factor, frame, made, static_cast<unsigned long long>(lastAllocations + 1),
+                        static_cast<unsigned long long>(completed));
                 }
             }
         }
         lastRequests = requests;
+        lastCompleted = completed;
         lastInFlight = inFlight;
         lastLevelLoads = levelLoads;
         lastAllocations = bench::AllocationCount();
@@ -366,6 +375,7 @@ void BM_CombatLevelFrames(benchmark::State& state) {
         HeadlessRunner runner(config);
         client = &runner.Services().Http();
         lastRequests = client->RequestsCreated();
+        lastCompleted = client->RequestsCompleted();
         lastInFlight = client->InFlightCount();
         lastAllocations = bench::AllocationCount();
         // After the scene load, which empties the combat hooks.
