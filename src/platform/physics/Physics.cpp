@@ -133,6 +133,7 @@ void Physics::Register(engine::Collider& collider) {
         slot = static_cast<std::uint32_t>(_records.size());
         _records.emplace_back();
         _sync.emplace_back();
+        _listed.push_back(0);
     }
     ColliderRecord& r = _records[slot];
     r.Owner = &collider;
@@ -148,15 +149,18 @@ void Physics::Register(engine::Collider& collider) {
     // Every volume may change in one step, leave in one, or touch another: the lists of a step
     // grow here, when colliders come, not in the middle of play as contacts pile up or bullets
     // go back to their pool.
-    if (_changed.capacity() < _records.size()) {
-        const std::size_t room = 2 * _records.size();
-        for (std::vector<std::uint32_t>* list : {&_changed, &_search, &_freeRecords})
-            list->reserve(room);
-        for (std::vector<Contact>* list : {&_contacts, &_current})
-            list->reserve(room);
-        for (std::vector<ContactEvent>* list : {&_events, &_dispatching})
-            list->reserve(room);
-    }
+    const std::size_t count = _records.size();
+    auto roomFor = [count](auto& list) {
+        if (list.capacity() < count)
+            list.reserve(2 * count);
+    };
+    roomFor(_changed);
+    roomFor(_search);
+    roomFor(_freeRecords);
+    roomFor(_contacts);
+    roomFor(_current);
+    roomFor(_events);
+    roomFor(_dispatching);
     MarkChanged(slot);
 }
 
@@ -165,6 +169,11 @@ void Physics::MarkChanged(std::uint32_t slot) {
     if (r.Changed)
         return;
     r.Changed = true;
+    // A slot left and taken again before the search (a bullet back in its pool and out again)
+    // is listed once, so the list never holds more than there are slots.
+    if (_listed[slot] != 0)
+        return;
+    _listed[slot] = 1;
     _changed.push_back(slot);
 }
 
@@ -337,7 +346,8 @@ void Physics::FindContacts() {
     // The volumes that changed since the last search, each once, in slot order.
     _search.clear();
     for (const std::uint32_t slot : _changed) {
-        if (slot < _records.size() && _records[slot].Changed && _records[slot].Owner != nullptr)
+        _listed[slot] = 0;
+        if (_records[slot].Changed && _records[slot].Owner != nullptr)
             _search.push_back(slot);
     }
     _changed.clear();

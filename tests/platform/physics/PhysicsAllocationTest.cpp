@@ -95,6 +95,15 @@ TEST(PhysicsAllocationTest, StepsOfFlyingPooledBulletsAllocateNothingOnceRegiste
             else if (!bullet.ActiveSelf() && (step + static_cast<int>(i)) % 5 == 0)
                 bullet.SetActive(true);
         }
+        if (step % 50 == 25) {
+            // Pool churn: bullets go back and out again several times before the next step.
+            for (GameObject* bullet : bullets) {
+                for (int k = 0; k < 3; ++k) {
+                    bullet->SetActive(false);
+                    bullet->SetActive(true);
+                }
+            }
+        }
         world.Step();
     }
     EXPECT_EQ(gAllocations.load() - before, 0u);
