@@ -45,9 +45,8 @@ void EnemyPatroller::Init() {
     if (rays < 2) {
         // The ray spacing divides by rays - 1 and the cone needs at least one triangle.
         throw std::invalid_argument("EnemyPatroller '" + Name() +
-                                    "': field of view x resolution "
-                                    "gives " +
-                                    std::to_string(rays) + " vision rays; 2 or more are needed");
+                                    "': field of view x resolution gives " + std::to_string(rays) +
+                                    " vision rays; 2 or more are needed");
     }
     _mesh = std::make_shared<engine::Mesh>("VisionCone");
     if (engine::MeshFilter* filter = _meshFilter.Get())
@@ -77,7 +76,10 @@ void EnemyPatroller::LoadLevel() {
         filter->GetTransform().SetLocalScale(glm::vec3(1.0f));
     }
     StartRoutine(WatchRoutine());
-    StartBehaviour();
+    // A character in sight at once has the patroller frozen in its alert already, and the alert
+    // restarts the behaviour itself: starting it here too would run two walks on one transform.
+    if (!_isAlerted)
+        StartBehaviour();
 }
 
 void EnemyPatroller::Die(bool slammed) {

@@ -44,8 +44,9 @@ void EnemyShooter::Die(bool slammed) {
     _isShooting = false;
     Stop(_hurtFeedbacks);
     if (engine::Renderer* body = _rend.Get()) {
-        if (_deadSlots.size() != body->MaterialCount() || _deadSlots.empty() ||
-            _deadSlots.front() != _deadMat) {
+        // Made again only if the body's slots or the dead material changed since initialization.
+        if (_deadSlots.size() != body->MaterialCount() ||
+            (!_deadSlots.empty() && _deadSlots.front() != _deadMat)) {
             _deadSlots.assign(body->MaterialCount(), _deadMat);
         }
         body->SetSharedMaterials(std::move(_deadSlots));

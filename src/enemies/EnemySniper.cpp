@@ -92,7 +92,8 @@ void EnemySniper::LoadLevel() {
     _playerInShotLine = false;
     _progressiveAngle = _snipe.FieldOfView;
     _patrolCrt = StartRoutine(WatchRoutine());
-    if (_snipe.IsRotating)
+    // A character in sight at once has the sniper aiming already: no sweep under the aim.
+    if (_snipe.IsRotating && !_detectingPlayer)
         StartRotating();
 }
 
@@ -143,11 +144,13 @@ engine::Routine EnemySniper::WatchRoutine() {
             co_return;
         }
         if (IsPlayerSeen()) {
+            // The sniper turns to the character when it starts aiming; the fans it carries are
+            // pointed after that turn, or they would point as far again past the character.
+            if (!_detectingPlayer)
+                StartAiming();
             const glm::vec3 target = _player->Position();
             FaceTowards(_meshFilterAim, target);
             FaceTowards(_meshFilterAimCenter, target);
-            if (!_detectingPlayer)
-                StartAiming();
             _playerInShotLine = true;
         } else {
             // The fans keep the direction in which the character was last seen.

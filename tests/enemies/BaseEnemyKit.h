@@ -24,7 +24,7 @@
 #include "platform/ui/Image.h"
 #include "ui/HealthBar.h"
 
-namespace enemytest {
+namespace baseenemy {
 
 /// The base with nothing of its own.
 class PlainEnemy final : public EnemyBehavior {
@@ -143,4 +143,4 @@ inline Bullet& Fire(gametest::GameTestWorld& world, Bullet::Pool& pool, const gl
     return bullet;
 }
 
-}  // namespace enemytest
+}  // namespace baseenemy

@@ -10,7 +10,7 @@
 
 namespace {
 
-using enemytest::Fire;
+using baseenemy::Fire;
 using gametest::GameTestWorld;
 
 /// Positions built from rotated axes are exact only to a float's rounding.
@@ -24,7 +24,7 @@ class BulletTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gametest::GameSceneOptions options;
-        options.Tuning = enemytest::CombatTuning();
+        options.Tuning = baseenemy::CombatTuning();
         world.BuildGameScene(options);
     }
 

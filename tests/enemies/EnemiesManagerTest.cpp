@@ -9,16 +9,16 @@
 
 namespace {
 
-using enemytest::EnemyOptions;
-using enemytest::EnemyParts;
-using enemytest::SpawnEnemy;
+using baseenemy::EnemyOptions;
+using baseenemy::EnemyParts;
+using baseenemy::SpawnEnemy;
 using gametest::GameTestWorld;
 
 class EnemiesManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gametest::GameSceneOptions options;
-        options.Tuning = enemytest::CombatTuning();
+        options.Tuning = baseenemy::CombatTuning();
         world.BuildGameScene(options);
     }
 

@@ -10,10 +10,10 @@
 
 namespace {
 
-using enemytest::EnemyOptions;
-using enemytest::EnemyParts;
-using enemytest::Fire;
-using enemytest::SpawnEnemy;
+using baseenemy::EnemyOptions;
+using baseenemy::EnemyParts;
+using baseenemy::Fire;
+using baseenemy::SpawnEnemy;
 using gametest::GameTestWorld;
 
 constexpr float Dt = GameTestWorld::Dt;
@@ -24,7 +24,7 @@ class EnemyBehaviorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gametest::GameSceneOptions options;
-        options.Tuning = enemytest::CombatTuning();
+        options.Tuning = baseenemy::CombatTuning();
         world.BuildGameScene(options);
         CombatEvents::OnEnemyHit().Add([this](EnemyKind kind, int life) {
             hits.push_back(life);

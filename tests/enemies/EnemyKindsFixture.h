@@ -29,7 +29,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 
-namespace enemytest {
+namespace kindstest {
 
 /// The parts every enemy has, for the tests to read.
 struct EnemyParts {
@@ -215,4 +215,4 @@ protected:
     BulletProbe* probe = nullptr;
 };
 
-}  // namespace enemytest
+}  // namespace kindstest

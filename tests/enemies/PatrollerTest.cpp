@@ -11,8 +11,8 @@
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 constexpr int Hash(const char* name) {
     return engine::Animator::StringToHash(name);
@@ -223,6 +223,26 @@ TEST_F(PatrollerTest, ACharacterGoneBeforeTheAlertEndsIsSparedAndTheWalkGoesOnFr
     StepSeconds(2.0f);
     EXPECT_NEAR(patroller.GetTransform().Position().x, frozen.x + 4.0f, 0.07f);
     EXPECT_FALSE(parts.Animator->GetBool(Hash("IsWalking")));
+}
+
+TEST_F(PatrollerTest, APatrollerThatSeesTheCharacterAtOnceStaysFrozenAndWalksOneCycleAfter) {
+    EnemyPatroller::PatrolSettings s;
+    s.MovementDirection = {1.0f, 0.0f, 0.0f};
+    s.PatrolDistance = 4.0f;
+    s.PatrolSpeed = 2.0f;
+    s.AlertTime = 0.5f;
+    const glm::vec3 e{-6.0f, 0.0f, 40.0f};
+    HoldCharacterAt(e + glm::vec3(2.0f, 0.0f, 0.0f));
+    EnemyPatroller& patroller = AddPatroller(e, 0.0f, s);  // its first watch step sees it
+    ASSERT_TRUE(patroller.IsAlerted());
+    PlaceCharacter({2.0f, 0.0f, 0.0f});
+    StepSeconds(0.25f);
+    EXPECT_EQ(patroller.GetTransform().Position(), e);
+    ASSERT_TRUE(world.StepUntil([&] { return !patroller.IsAlerted(); }, 1.0f));
+    // One walk: a leg of 4 units in 2 s, not two walks pulling at the same transform.
+    EXPECT_EQ(world.tweens.ActiveCount(&patroller.GetTransform()), 1);
+    StepSeconds(2.0f);
+    EXPECT_NEAR(patroller.GetTransform().Position().x, e.x + 4.0f, 0.07f);
 }
 
 TEST_F(PatrollerTest, AWalkTakesItsLegTimeAndTurnsAboutTheSameWayBothTimes) {

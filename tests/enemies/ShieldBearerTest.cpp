@@ -6,8 +6,8 @@
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 constexpr int RunTrigger = engine::Animator::StringToHash("Run");
 

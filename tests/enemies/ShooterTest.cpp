@@ -6,16 +6,13 @@
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 constexpr int IsShootingBool = engine::Animator::StringToHash("IsShooting");
 
 class ShooterTest : public EnemyKindsTest {
 protected:
-    // The bursts hit a character held in the open lane; it lives through them here.
-    int CharacterLife() const override { return 100; }
-
     /// A shooter in the open lane at z = 30, facing back down the track: frequency 4, bursts of
     /// 3, a 1 s pause, bullets of 12 units per second over 15 units.
     EnemyShooter& AddShooter(const glm::vec3& position = {-2.0f, 0.0f, 30.0f}, float yaw = 180.0f) {
@@ -33,7 +30,7 @@ protected:
                 shooter.SetBulletStartPos(muzzle);
                 particles = &parts.Object->AddComponent<engine::ParticleSystem>();
                 shooter.SetShootParticles(particles);
-                deadMat = enemytest::MakeMaterial("Dead");
+                deadMat = kindstest::MakeMaterial("Dead");
                 shooter.SetDeadMaterial(deadMat);
             });
     }
@@ -63,7 +60,8 @@ protected:
 };
 
 TEST_F(ShooterTest, BurstsOfThreeAQuarterSecondApartWithASecondBetween) {
-    HoldCharacterAt({-2.0f, 0.0f, 22.0f});
+    // In cover: the straight shots fly past down the open lane.
+    HoldCharacterAt({2.0f, 0.0f, 24.0f});
     const double created = world.GetTime().timeAsDouble();
     EnemyShooter& shooter = AddShooter();
     const EnemyParts parts = rigs.back();
@@ -93,6 +91,22 @@ TEST_F(ShooterTest, BurstsOfThreeAQuarterSecondApartWithASecondBetween) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(ShotTimes(created)[i], expected[i], 1e-4) << "shot " << i;
     EXPECT_EQ(particles->PlayCount(), 6);
+}
+
+TEST_F(ShooterTest, ACharacterRunningDownTheOpenLaneIsNoticedShotAndKilledOnItsLastLife) {
+    AddShooter({-2.0f, 0.0f, 40.0f});
+    world.Hold({100.0f, 100.0f});
+    ASSERT_TRUE(world.StepUntil([&] { return !alerts.empty(); }, 15.0f));
+    EXPECT_EQ(alerts, std::vector<EnemyKind>{EnemyKind::Shooter});
+    EXPECT_NEAR(CharacterPosition().x, -2.0f, 1e-3f);
+    ASSERT_TRUE(world.StepUntil([&] { return !kills.empty(); }, 5.0f));
+    EXPECT_EQ(kills, std::vector<HarmSource>{HarmSource::Bullet});
+    EXPECT_EQ(world.player->LifeCurrent(), 0);
+    EXPECT_FALSE(GameManager::IsGamePlaying());
+    ASSERT_GE(shots.size(), 3u);
+    for (const auto& shot : shots)
+        EXPECT_TRUE(shot.Target.AtCharacter);
+    EXPECT_LT(CharacterPosition().z, 40.0f);
 }
 
 TEST_F(ShooterTest, AimsAtTheCharacterInTheOpenLaneAndStraightBackOtherwise) {
@@ -135,7 +149,7 @@ TEST_F(ShooterTest, ShootingEndsAtTheCheckAfterTheBurstWhenTheCharacterPassesOrT
         StepSeconds(0.8125f);  // one shot of the first burst fired
         ASSERT_EQ(shots.size(), 1u);
         if (passes)
-            PlaceCharacter(e + glm::vec3(0.0f, 0.0f, 1.0f));
+            PlaceCharacter({2.0f, 0.0f, e.z + 1.0f});
         else
             world.player->DieFrom(HarmSource::Bomb, 0.0f);
         // The running burst is fired to its end, then nothing more.
@@ -166,7 +180,7 @@ TEST_F(ShooterTest, AKilledShooterTurnsToItsDeadMaterialAndFiresNoMore) {
     for (const bool dash : {false, true}) {
         SCOPED_TRACE(dash ? "dash" : "bullets");
         const glm::vec3 e{-2.0f, 0.0f, dash ? 80.0f : 30.0f};
-        HoldCharacterAt(e - glm::vec3(0.0f, 0.0f, 6.0f));
+        HoldCharacterAt({2.0f, 0.0f, e.z - 6.0f});  // in cover
         shots.clear();
         EnemyShooter& shooter = AddShooter(e);
         const EnemyParts parts = rigs.back();

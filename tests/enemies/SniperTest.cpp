@@ -7,11 +7,12 @@
 #include <glm/trigonometric.hpp>
 
 #include "enemies/EnemyKindsFixture.h"
+#include "platform/core/Log.h"
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 class SniperTest : public EnemyKindsTest {
 protected:
@@ -74,6 +75,22 @@ struct SightCase {
     bool Wall;
     bool Seen;
 };
+
+TEST_F(SniperTest, ACharacterRunningIntoSightIsAimedAtAndKilledByTheOneShotBullet) {
+    const glm::vec3 e{-2.0f, 0.0f, 40.0f};
+    EnemySniper& sniper = AddSniper(e);
+    world.Hold({100.0f, 100.0f});
+    ASSERT_TRUE(world.StepUntil([&] { return sniper.DetectingPlayer(); }, 15.0f));
+    EXPECT_EQ(alerts, std::vector<EnemyKind>{EnemyKind::Sniper});
+    EXPECT_LE(glm::distance(CharacterPosition(), e), 10.0f);
+    EXPECT_TRUE(kills.empty());
+    ASSERT_TRUE(world.StepUntil([&] { return !kills.empty(); }, 3.0f));
+    EXPECT_EQ(kills, std::vector<HarmSource>{HarmSource::OneShotBullet});
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shots[0].Target.AtCharacter);
+    EXPECT_EQ(snipe->PlayCount(), 1);
+    EXPECT_FALSE(GameManager::IsGamePlaying());
+}
 
 TEST_F(SniperTest, SeesOnlyWithinItsDistanceAndFieldAndWithAClearLine) {
     const SightCase cases[] = {
@@ -194,9 +211,46 @@ TEST_F(SniperTest, TheShotLeavesAfterTheAimingTimeAlongTheLastSeenDirection) {
         EXPECT_EQ(bullet->Speed(), 10.0f);
         EXPECT_EQ(bullet->StopDistance(), 10.0f);
         EXPECT_TRUE(bullet->IsOneShotBullet());
+        PlaceCharacter({2.0f, 0.0f, 0.0f});  // out of the bullet's way for the next case
         world.GetScene().Destroy(sniper.GetGameObject());
         Step();
     }
+}
+
+TEST_F(SniperTest, ACharacterSeenForOneFrameOnlyIsShotAtWhereItWasSeen) {
+    // The sniper turns to the character as it starts aiming; the fans it carries must still
+    // point at the character afterwards, not as far again past it.
+    const glm::vec3 e{-2.0f, 0.0f, 40.0f};
+    const glm::vec3 seenAt = Off(e, 8.0f, 12.0f);
+    HoldCharacterAt(seenAt);
+    EnemySniper& sniper = AddSniper(e);  // its first watch step sees the character
+    ASSERT_TRUE(sniper.DetectingPlayer());
+    PlaceCharacter({2.0f, 0.0f, 0.0f});
+    Step();
+    EXPECT_FALSE(sniper.PlayerInShotLine());
+    ASSERT_TRUE(world.StepUntil([&] { return !shots.empty(); }, 3.0f));
+    const glm::vec3 seen = glm::normalize(seenAt - e);
+    EXPECT_GT(glm::dot(sniper.GetTransform().Forward(), seen), 0.9999f);
+    const Bullet* bullet = SniperBullet(sniper);
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_GT(glm::dot(bullet->GetTransform().Forward(), seen), 0.9999f);
+    EXPECT_EQ(shoot->PlayCount(), 1);
+}
+
+TEST_F(SniperTest, ASweepingSniperThatSeesTheCharacterAtOnceAimsWithoutSweeping) {
+    const glm::vec3 e{-2.0f, 0.0f, 40.0f};
+    const glm::vec3 character = Off(e, 8.0f, 6.0f);
+    HoldCharacterAt(character);
+    EnemySniper& sniper = AddSniper(e, 180.0f, [](auto& s) {
+        s.IsRotating = true;
+        s.RotationAngle = 45.0f;
+        s.RotationSpeed = 30.0f;
+    });
+    ASSERT_TRUE(sniper.DetectingPlayer());
+    StepSeconds(1.0f);
+    const glm::vec3 towards = glm::normalize(character - e);
+    EXPECT_GT(glm::dot(sniper.GetTransform().Forward(), towards), 0.9999f);
+    EXPECT_TRUE(sniper.PlayerInShotLine());
 }
 
 TEST_F(SniperTest, TheFansStayForTheShootFeedbackThenTheSniperRestsAndWatchesAgain) {
@@ -205,6 +259,8 @@ TEST_F(SniperTest, TheFansStayForTheShootFeedbackThenTheSniperRestsAndWatchesAga
     EnemySniper& sniper = AddSniper(e);
     ASSERT_TRUE(world.StepUntil([&] { return !shots.empty(); }, 3.0f));
     EXPECT_TRUE(sniper.IsShootingNow());
+    // Aside from the bullet's line, still in sight.
+    PlaceCharacter(Off(e, 8.0f, 10.0f));
     StepSeconds(0.4375f);
     EXPECT_TRUE(vision->GetGameObject().ActiveSelf());
     StepSeconds(0.0625f);
@@ -278,6 +334,36 @@ TEST_F(SniperTest, ASweepingSniperSwingsByItsAngleAndBackWithoutPauses) {
     }
     EXPECT_NEAR(lowest, 120.0f, 0.01f);
     EXPECT_NEAR(highest, 180.0f, 0.01f);
+}
+
+TEST_F(SniperTest, SettingsThatWouldDivideByZeroAreRefusedAndTheSniperStaysOut) {
+    struct BadCase {
+        const char* Name;
+        std::function<void(EnemySniper::SnipeSettings&)> Tune;
+        const char* Message;
+    };
+    const BadCase cases[] = {
+        {"one rim point", [](auto& s) { s.NbRays = 1; }, "2 or more are needed"},
+        {"no aiming time", [](auto& s) { s.TimeBeforeShooting = 0.0f; }, "aiming time"},
+        {"a sweep without speed",
+         [](auto& s) {
+             s.IsRotating = true;
+             s.RotationSpeed = 0.0f;
+         },
+         "positive rotation speed"},
+    };
+    HoldCharacterAt({2.0f, 0.0f, 0.0f});
+    float z = 40.0f;
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        world.CapturedLog().Clear();
+        EnemySniper& sniper = AddSniper({-2.0f, 0.0f, z}, 180.0f, c.Tune);
+        z += 20.0f;
+        EXPECT_TRUE(world.CapturedLog().Contains(c.Message, engine::LogType::Error));
+        EXPECT_EQ(EnemiesManager::Count(), 0u);
+        EXPECT_EQ(sniper.VisionMesh(), nullptr);
+        Step(2);
+    }
 }
 
 }  // namespace

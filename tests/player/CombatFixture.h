@@ -95,7 +95,7 @@ protected:
     /// An enemy bullet from two units ahead of the character back at it.
     Bullet& FireAtCharacter(bool oneShot) {
         BulletPoolManager& pools = *world().bulletPools;
-        return enemytest::Fire(world(),
+        return baseenemy::Fire(world(),
                                oneShot ? pools.SniperBulletPool() : pools.EnemyBulletPool(),
                                Position() + glm::vec3(0.0f, 1.0f, 2.0f), {0.0f, 0.0f, -1.0f});
     }

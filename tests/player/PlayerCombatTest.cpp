@@ -10,9 +10,9 @@
 
 namespace {
 
-using enemytest::EnemyOptions;
-using enemytest::EnemyParts;
-using enemytest::SpawnEnemy;
+using baseenemy::EnemyOptions;
+using baseenemy::EnemyParts;
+using baseenemy::SpawnEnemy;
 using playertest::CombatFixture;
 using playertest::CombatWorldOptions;
 using Lines = std::vector<std::string>;

@@ -12,9 +12,9 @@
 
 namespace {
 
-using enemytest::EnemyOptions;
-using enemytest::EnemyParts;
-using enemytest::SpawnEnemy;
+using baseenemy::EnemyOptions;
+using baseenemy::EnemyParts;
+using baseenemy::SpawnEnemy;
 using playertest::CombatFixture;
 using playertest::CombatWorldOptions;
 
@@ -223,3 +223,31 @@ TEST_F(PlayerShootingTest, DeathAndTheLevelLoadEndTheShooting) {
 }
 
 }  // namespace
+
+TEST_F(PlayerShootingTest, TheArmedCharacterShootsAnEnemyAheadToDeath) {
+    CombatWorldOptions options;
+    options.StartingEquipment = Equipment::Riffle;
+    Build(options);
+    std::vector<int> hits;
+    CombatEvents::OnEnemyHit().Add([&](EnemyKind, int life) { hits.push_back(life); });
+    int killedByBullets = 0;
+    CombatEvents::OnEnemyKilled().Add(
+        [&](EnemyKind, bool slammed, bool) { killedByBullets += slammed ? 0 : 1; });
+    HoldUntilLeft();
+    shots.clear();
+
+    EnemyOptions enemyOptions;
+    enemyOptions.Position = {LeftX, 0.0f, Position().z + 12.0f};
+    const EnemyParts enemy = SpawnEnemy(world(), enemyOptions);
+    ASSERT_TRUE(world().StepUntil([&] { return !enemy.Enemy->IsAlive(); }, 2.0f));
+    EXPECT_EQ(hits, (std::vector<int>{2, 1}));
+    EXPECT_EQ(killedByBullets, 1);
+    EXPECT_FALSE(Player().IsAttacking());
+    // Aimed at the enemy until it died; straight on once none is left.
+    ASSERT_GE(shots.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(shots[i].Target.HasTarget);
+    world().StepFor(0.3f, Dt);
+    EXPECT_FALSE(shots.back().Target.HasTarget);
+    EXPECT_EQ(Shooting().ShootDirection(), glm::vec3(0.0f, 0.0f, 1.0f));
+}
