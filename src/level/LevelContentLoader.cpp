@@ -1,3 +1,6 @@
+// Sections: checked reading; object descriptions (components, enemies); building a copy from a
+// description; parsing objects, components and prefab placements; prefab files; level entries;
+// the loader's operations.
 #include "level/LevelContentLoader.h"
 
 #include "platform/render/PrimitiveMeshes.h"
@@ -67,10 +70,6 @@ using KOZ::PrototypeTemplate::LevelType;
 namespace level_content {
 
 constexpr const char* RuntimeMesh = LevelContentLoader::RuntimeMesh;
-
-// Sections: checked reading; object descriptions (components, enemies, prefab placements);
-// building a copy from a description; parsing objects and components; prefab files; level
-// entries; the loader's operations.
 
 // ---------------------------------------------------------------------------------------------
 // Checked reading: the shared field checks, and a few of the content format's own.
@@ -258,7 +257,7 @@ struct SniperDesc {
     EnemyLinks Links;
     EnemyBehavior::Settings Base;
     EnemySniper::SnipeSettings Snipe;
-    std::optional<std::string> VisionFan, AimFan, CentreFan, Muzzle, Shoot, Snipe_;
+    std::optional<std::string> VisionFan, AimFan, CentreFan, Muzzle, ShootFeedback, SnipeFeedback;
 };
 
 using ComponentDesc =
@@ -509,8 +508,10 @@ void AddComponent(engine::GameObject& object, const ComponentDesc& component,
                                    ComponentAt<engine::MeshFilter>(object, c.AimFan),
                                    ComponentAt<engine::MeshFilter>(object, c.CentreFan)});
                     enemy.SetBulletStartPos(c.Muzzle ? ResolvePath(object, *c.Muzzle) : nullptr);
-                    enemy.SetShootFeedbacks(ComponentAt<engine::Feedbacks>(object, c.Shoot));
-                    enemy.SetSnipeFeedbacks(ComponentAt<engine::Feedbacks>(object, c.Snipe_));
+                    enemy.SetShootFeedbacks(
+                        ComponentAt<engine::Feedbacks>(object, c.ShootFeedback));
+                    enemy.SetSnipeFeedbacks(
+                        ComponentAt<engine::Feedbacks>(object, c.SnipeFeedback));
                 });
             }
         },
@@ -1059,8 +1060,8 @@ private:
             d.AimFan = Link<MeshRendererDesc>(node, "aimFan", owner, "MeshRenderer");
             d.CentreFan = Link<MeshRendererDesc>(node, "centreFan", owner, "MeshRenderer");
             d.Muzzle = MuzzleLink(node, owner);
-            d.Shoot = Link<FeedbacksDesc>(node, "shoot", owner, "Feedbacks");
-            d.Snipe_ = Link<FeedbacksDesc>(node, "snipe", owner, "Feedbacks");
+            d.ShootFeedback = Link<FeedbacksDesc>(node, "shoot", owner, "Feedbacks");
+            d.SnipeFeedback = Link<FeedbacksDesc>(node, "snipe", owner, "Feedbacks");
             ReadSniper(node, d);
             return d;
         }

@@ -13,8 +13,8 @@
 
 namespace {
 
-using enemytest::EnemyKindsTest;
-using enemytest::EnemyParts;
+using kindstest::EnemyKindsTest;
+using kindstest::EnemyParts;
 
 class AutoplayBotGameTest : public EnemyKindsTest {
 protected:

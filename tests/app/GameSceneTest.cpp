@@ -15,6 +15,8 @@
 
 #include "app/DesktopServices.h"
 #include "app/HeadlessRunner.h"
+#include "enemies/Bullet.h"
+#include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameManager.h"
@@ -27,6 +29,7 @@
 #include "platform/core/Scene.h"
 #include "platform/json/Content.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TrailRenderer.h"
 #include "player/PlayerController.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
@@ -153,6 +156,11 @@ TEST_F(GameSceneTest, ABadContentFileStopsTheStartAndIsNamed) {
         {"tuning.json", "{ not json"},
         {"levels/levels.json", R"({"levels": [], "extra": 1})"},
         {"player/Dash.json", R"({"name": "Dash", "effects": [{"type": "wobble"}]})"},
+        {"prefabs/hazards.json",
+         R"({"prefabs": [{"name": "Bomb", "components": [{"type": "Mine"}]}]})"},
+        // A library without the snipers' bullet template.
+        {"prefabs/bullets.json",
+         R"({"prefabs": [{"name": "EnemyBullet"}, {"name": "PlayerBullet"}]})"},
     };
     for (const Case& c : cases) {
         testsupport::TempDir copy;
@@ -162,8 +170,10 @@ TEST_F(GameSceneTest, ABadContentFileStopsTheStartAndIsNamed) {
             GameContent::Load(copy.Path());
             ADD_FAILURE() << "accepted a broken " << c.File;
         } catch (const engine::content::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::filesystem::path(c.File).filename().string()),
-                      std::string::npos)
+            // The file, or for a missing template the library's folder.
+            const std::filesystem::path named =
+                std::string(c.File) == "prefabs/bullets.json" ? "prefabs" : c.File;
+            EXPECT_NE(std::string(e.what()).find(named.filename().string()), std::string::npos)
                 << e.what();
         }
     }
@@ -178,6 +188,31 @@ TEST_F(GameSceneTest, ABadContentFileStopsTheStartAndIsNamed) {
     config.Log = &log;
     EXPECT_THROW(HeadlessRunner{std::move(config)}, engine::content::ContentError);
     EXPECT_FALSE(std::filesystem::exists(tmp / "data"));
+}
+
+// The three bullet pools are filled from the library's templates, each with its tag, its trail
+// and, for the snipers, the one-shot flag.
+TEST_F(GameSceneTest, TheBulletPoolsHoldTheLibrarysTemplates) {
+    engine::DesktopServices services(ServiceOptions());
+    GameSceneParts parts;
+    GameScene::Load(services.GetWorld(), Assets(), [&](const GameSceneParts& p) { parts = p; });
+    ASSERT_NE(parts.Bullets, nullptr);
+    EXPECT_EQ(&GameManager::BulletPoolManager(), parts.Bullets);
+    struct Expected {
+        Bullet::Pool& Pool;
+        const char* Tag;
+        bool OneShot;
+    };
+    for (const Expected& e : {Expected{parts.Bullets->EnemyBulletPool(), "Bullet", false},
+                              Expected{parts.Bullets->PlayerBulletPool(), "BulletPlayer", false},
+                              Expected{parts.Bullets->SniperBulletPool(), "Bullet", true}}) {
+        SCOPED_TRACE(e.Tag);
+        Bullet& bullet = e.Pool.Pick();
+        EXPECT_EQ(bullet.GetGameObject().Tag(), e.Tag);
+        EXPECT_EQ(bullet.IsOneShotBullet(), e.OneShot);
+        EXPECT_NE(bullet.GetGameObject().GetComponent<engine::TrailRenderer>(), nullptr);
+        e.Pool.Return(bullet);
+    }
 }
 
 // The character runs into the first cover wall of level 0 and waits there; a hold takes it out

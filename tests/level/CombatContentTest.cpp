@@ -28,6 +28,7 @@
 #include "level/LevelData.h"
 #include "level/LevelDataSet.h"
 #include "platform/json/Content.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/TrailRenderer.h"
@@ -508,6 +509,9 @@ protected:
     LevelContentLoader loader;
     std::shared_ptr<const LevelDataSet> set = loader.LoadLevelDataSet(ShippedLevelsFile());
     std::vector<engine::GameObject*> copies;
+    /// The lanes and the wall stop distance the game plays with.
+    const TweakableData tuning =
+        TweakableData::LoadFile(testsupport::SourcePath("assets/tuning.json"));
 };
 
 TEST_F(ShippedCombat, EveryEnemyKindHazardAndPickupAppearsInAtLeastTwoFixedLevels) {
@@ -543,7 +547,6 @@ TEST_F(ShippedCombat, TheRandomChunksHoldEnemiesOnlyAboveTheEasiestDifficulty) {
 // A character in cover (the right lane) can always wait: no enemy of the open lane reaches it
 // there, and the only enemies that can kill it anywhere are those it can see coming.
 TEST_F(ShippedCombat, EnemiesStandInTheOpenLaneWhereCoverKeepsTheCharacterSafe) {
-    const TweakableData& tuning = *world.tuning;
     const float left = tuning.PlayerLeftPos();
     const float laneGap = tuning.PlayerRightPos() - left;
     const float characterHalfWidth = 0.45f;
@@ -584,6 +587,40 @@ TEST_F(ShippedCombat, EnemiesStandInTheOpenLaneWhereCoverKeepsTheCharacterSafe) 
     EXPECT_GT(checked, 0);
 }
 
+// A shield bearer that cannot notice a character waiting in cover would wait for it to step out
+// in front of it; each one stands close enough to the wall before it to charge past it there.
+TEST_F(ShippedCombat, EveryShieldBearerChargesWhileTheCharacterWaitsBehindTheWallBeforeIt) {
+    int checked = 0;
+    for (const auto& entry : set->LevelData()) {
+        if (entry->LevelType() != LevelType::Fixed)
+            continue;
+        const Census c = Take(entry->FixedChunks().front());
+        std::vector<float> walls;
+        for (auto* box : Below<engine::BoxCollider>(*copies.back())) {
+            if (box->GetGameObject().CompareTag("Wall"))
+                walls.push_back(box->GetTransform().Position().z);
+        }
+        for (EnemyBehavior* e : c.Enemies) {
+            if (dynamic_cast<EnemyShield*>(e) == nullptr)
+                continue;
+            SCOPED_TRACE(e->GetGameObject().Name());
+            ++checked;
+            const glm::vec3 at = e->GetTransform().Position();
+            float before = -1.0e9f;
+            for (float z : walls) {
+                if (z < at.z)
+                    before = std::max(before, z);
+            }
+            ASSERT_GT(before, -1.0e9f) << "no wall before the bearer";
+            // The character stops a stop distance short of the wall's near face.
+            const glm::vec3 waiting{tuning.PlayerRightPos(), 0.0f,
+                                    before - 0.25f - tuning.WallStopDistance()};
+            EXPECT_LE(glm::length(at - waiting), e->GetSettings().PlayerDetectionDistance);
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST(ShippedPrefabs, TheBulletTemplatesCarryTheirTagsTrailsAndOneShotFlag) {
     gametest::GameTestWorld world;
     world.BuildGameScene();
@@ -617,6 +654,50 @@ TEST(ShippedPrefabs, TheBulletTemplatesCarryTheirTagsTrailsAndOneShotFlag) {
         EXPECT_EQ(trail->ClearCount(), cleared + 1);
         world.GetScene().Destroy(copy);
     }
+}
+
+// The shipped pickups and bombs, placed in the open lane ahead of a running character, act on
+// it through its contacts: the rifle arms it, a heal gives a life back, a bomb kills it.
+class ShippedPickups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.BuildGameScene();
+        loader.LoadLevelDataSet(ShippedLevelsFile());
+        world.StepFrames(2, gametest::GameTestWorld::Dt);
+    }
+
+    engine::GameObject& PlaceAhead(const std::string& prefab, float ahead) {
+        const glm::vec3 at{world.tuning->PlayerLeftPos(), 0.0f,
+                           world.character->GetTransform().Position().z + ahead};
+        return world.GetScene().Instantiate(*loader.FindPrefab(prefab), at,
+                                            glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+
+    gametest::GameTestWorld world;
+    LevelContentLoader loader;
+};
+
+TEST_F(ShippedPickups, TheRifleArmsTheCharacterThatRunsThroughIt) {
+    PlaceAhead("Rifle", 3.0f);
+    ASSERT_EQ(world.equipment->CurrentEquipment(), Equipment::None);
+    world.HoldFor(90);
+    EXPECT_EQ(world.equipment->CurrentEquipment(), Equipment::Riffle);
+}
+
+TEST_F(ShippedPickups, AHealGivesALifeBackAndIsTaken) {
+    world.player->SetLife(1);
+    engine::GameObject& heal = PlaceAhead("Heal", 3.0f);
+    const engine::Ref<engine::GameObject> healRef(heal);
+    world.HoldFor(90);
+    EXPECT_EQ(world.player->LifeCurrent(), 2);
+    EXPECT_EQ(healRef.Get(), nullptr);
+}
+
+TEST_F(ShippedPickups, ABombKillsTheCharacterThatRunsIntoIt) {
+    PlaceAhead("Bomb", 3.0f);
+    world.HoldFor(90);
+    EXPECT_FALSE(GameManager::IsGamePlaying());
+    EXPECT_EQ(world.player->LastHarm(), HarmSource::Bomb);
 }
 
 }  // namespace
