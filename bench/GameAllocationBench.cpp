@@ -319,7 +319,11 @@ void BM_CombatLevelFrames(benchmark::State& state) {
 
     CombatCounts counts;
     using Clock = std::chrono::steady_clock;
-    FrameClass warmUp, other, quiet;
+    FrameClass warmUp, other, quiet, elsewhere;
+    // Winning moves on to the next level: frames there are counted apart. A level load that
+    // registers the level's enemy count is the heaviest level again (a retry).
+    const std::size_t expectedEnemies = static_cast<std::size_t>(heaviest.Enemies * factor);
+    bool inHeaviest = true;
     std::vector<double> quietUs;
     quietUs.reserve(static_cast<std::size_t>(kCombatFrames));
     std::vector<long> allocatingQuiet;
@@ -340,7 +344,10 @@ void BM_CombatLevelFrames(benchmark::State& state) {
         const std::uint64_t completed = client->RequestsCompleted();
         const std::size_t inFlight = client->InFlightCount();
         const auto made = static_cast<long long>(allocations - lastAllocations);
-        FrameClass& c = frame <= kCombatWarmUp ? warmUp
+        if (levelLoads != lastLevelLoads)
+            inHeaviest = EnemiesManager::Count() == expectedEnemies;
+        FrameClass& c = !inHeaviest              ? elsewhere
+                        : frame <= kCombatWarmUp ? warmUp
                         : requests != lastRequests || completed != lastCompleted ||
                                 inFlight < lastInFlight || levelLoads != lastLevelLoads
                             ? other
@@ -348,7 +355,11 @@ void BM_CombatLevelFrames(benchmark::State& state) {
         ++c.Frames;
         c.Allocations += made;
         if (&c == &quiet) {
-            quietUs.push_back(std::chrono::duration<double, std::micro>(now - lastFrame).count());
+            // While a request is out the runner holds game time to the wall clock (it sleeps
+            // after the frame), so only frames that follow none are timed.
+            if (lastInFlight == 0)
+                quietUs.push_back(
+                    std::chrono::duration<double, std::micro>(now - lastFrame).count());
             fewestEnemies = std::min(fewestEnemies, EnemiesManager::Count());
             mostEnemies = std::max(mostEnemies, EnemiesManager::Count());
             if (made > 0) {
@@ -416,21 +427,23 @@ void BM_CombatLevelFrames(benchmark::State& state) {
     std::snprintf(
         line, sizeof line,
         "combat level %d (\"%s\", %d enemies authored, x%d: %d%s), %ld frames: %.1f us/frame "
-        "mean, %.1f median, %.1f p99 over %lld steady frames (enemies alive %zu to %zu); "
+        "mean, %.1f median, %.1f p99 over %zu of %lld steady frames (those after none with a "
+        "request out; enemies alive %zu to %zu); "
         "%lld allocations in them (aim 0; %zu such frames allocate%s%s); %lld in %lld frames "
         "that "
-        "load a level or start or end a request, %lld in the first %lld frames; %lld shots, "
+        "load a level or start or end a request, %lld in the first %lld frames, %lld frames in "
+        "other levels after a win; %lld shots, "
         "%lld "
         "enemy hits, %lld enemy kills, %lld character hits, %lld character deaths (%d levels "
         "lost, "
         "%d won)",
         heaviest.Number, heaviest.Chunk.c_str(), heaviest.Enemies, factor,
         heaviest.Enemies * factor, heaviest.Enemies <= 0 ? ", no level has enemies" : "",
-        summary.Frames, meanUs, medianUs, p99Us, quiet.Frames,
+        summary.Frames, meanUs, medianUs, p99Us, quietUs.size(), quiet.Frames,
         quietUs.empty() ? std::size_t{0} : fewestEnemies, mostEnemies, quiet.Allocations,
         allocatingQuiet.size(), listed.empty() ? "" : ": frames ", listed.c_str(),
-        other.Allocations, other.Frames, warmUp.Allocations, warmUp.Frames, counts.Shots,
-        counts.EnemyHits, counts.EnemyKills, counts.PlayerHits, counts.PlayerKills,
+        other.Allocations, other.Frames, warmUp.Allocations, warmUp.Frames, elsewhere.Frames,
+        counts.Shots, counts.EnemyHits, counts.EnemyKills, counts.PlayerHits, counts.PlayerKills,
         summary.LevelsLost, summary.LevelsWon);
     bench::AddSummaryLine(line);
 }
