@@ -3,6 +3,7 @@
 // with the counting allocator: each frame's allocations, sorted by whether the frame created an
 // HTTP request or loaded a level. The aim is that every other frame allocates nothing.
 #include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,14 +18,23 @@
 #include <system_error>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "CountingAllocator.h"
+#include "app/DesktopServices.h"
 #include "app/HeadlessRunner.h"
 #include "enemies/CombatEvents.h"
 #include "enemies/EnemiesManager.h"
+#include "enemies/EnemyPatroller.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 
 #ifndef QV_ASSETS_DIR
 #error "QV_ASSETS_DIR must name the repository's assets folder"
@@ -454,5 +464,183 @@ BENCHMARK(BM_CombatLevelFrames)
     ->Arg(10)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+/// The patrollers' vision cones of the heaviest level as loaded by the game (its colliders: the
+/// track, the walls, every enemy's and pickup's, the character's), ours against the same
+/// colliders in Bullet (btCollisionWorld::rayTest), each cone swinging 40 degrees either side
+/// over 64 frames. range(0) multiplies the level's enemies.
+void BM_LevelVisionConesOursVsBullet(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kFrames = 64;
+    const int factor = static_cast<int>(state.range(0));
+    ScratchFolder data;
+    ScratchFolder assets;
+    const HeaviestLevel heaviest = FindHeaviestLevel(QV_ASSETS_DIR);
+    std::filesystem::path assetsDir = QV_ASSETS_DIR;
+    if (factor > 1) {
+        assetsDir = assets.Path / "assets";
+        WriteAssetsWithMoreEnemies(QV_ASSETS_DIR, assetsDir, heaviest.Chunk, factor);
+    }
+    engine::NullLog log;
+    HeadlessRunConfig config;
+    config.Options.Headless = true;
+    config.Options.Offline = true;
+    config.Options.Quiet = true;
+    config.Options.Seed = 1;
+    config.Options.StartLevel = heaviest.Number;
+    config.Options.DataDir = data.Path.string();
+    config.AssetsDir = assetsDir;
+    config.Log = &log;
+    HeadlessRunner runner(config);  // the scene and the level are loaded; no frame runs
+    engine::World& world = runner.Services().GetWorld();
+    engine::Physics& physics = runner.Services().GetPhysics();
+    physics.SyncTransforms();
+
+    // The same volumes in Bullet; a trigger sits in a group the rays do not collide with.
+    btDefaultCollisionConfiguration btConfig;
+    btCollisionDispatcher btDispatcher(&btConfig);
+    btDbvtBroadphase btBroadphase;
+    btCollisionWorld btWorld(&btDispatcher, &btBroadphase, &btConfig);
+    std::vector<std::unique_ptr<btCollisionShape>> btShapes;
+    std::vector<std::unique_ptr<btCollisionObject>> btObjects;
+    const std::vector<engine::Collider*> colliders =
+        world.GetScene().FindObjectsOfType<engine::Collider>();
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (!colliders[i]->IsInPhysics())
+            continue;
+        const engine::Shape shape = colliders[i]->WorldShape();
+        if (shape.Kind == engine::ShapeKind::Box) {
+            const glm::vec3& h = shape.HalfExtents;
+            btShapes.push_back(std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z)));
+        } else {
+            btShapes.push_back(std::make_unique<btSphereShape>(shape.Radius));
+        }
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(btShapes.back().get());
+        const glm::quat q = glm::quat_cast(shape.Axes);
+        btTransform t;
+        t.setOrigin(btVector3(shape.Center.x, shape.Center.y, shape.Center.z));
+        t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+        object->setWorldTransform(t);
+        object->setUserPointer(colliders[i]);
+        const bool trigger = colliders[i]->IsTrigger();
+        btWorld.addCollisionObject(object.get(), trigger ? 2 : 1, 3);
+        btObjects.push_back(std::move(object));
+    }
+    btWorld.updateAabbs();
+
+    struct ConeRay {
+        glm::vec3 Origin;
+        glm::vec3 Direction;
+        float Length;
+        const engine::GameObject* Self;
+    };
+    std::vector<ConeRay> rays;
+    const std::vector<EnemyPatroller*> patrollers =
+        world.GetScene().FindObjectsOfType<EnemyPatroller>();
+    for (int f = 0; f < kFrames; ++f) {
+        for (std::size_t p = 0; p < patrollers.size(); ++p) {
+            const EnemyPatroller& patroller = *patrollers[p];
+            const EnemyPatroller::PatrolSettings& settings = patroller.GetPatrolSettings();
+            const int count = patroller.NbRays();
+            const glm::vec3 eye = patroller.GetTransform().Position() + glm::vec3(0, 1, 0);
+            const float facing =
+                patroller.GetTransform().EulerAngles().y +
+                40.0f * std::sin(0.1f * static_cast<float>(f) + static_cast<float>(p));
+            for (int i = 0; i < count; ++i) {
+                const float angle = -settings.FieldOfView / 2 +
+                                    settings.FieldOfView / static_cast<float>(count - 1) * i;
+                const float yaw = glm::radians(facing + angle);
+                rays.push_back({eye,
+                                {std::sin(yaw), 0, std::cos(yaw)},
+                                settings.DetectionDistance,
+                                &patroller.GetGameObject()});
+            }
+        }
+    }
+    // Bullet has no rule for a volume holding the origin: the patroller's own are skipped.
+    struct NotSelf : btCollisionWorld::ClosestRayResultCallback {
+        NotSelf(const btVector3& from, const btVector3& to, const engine::GameObject* self)
+            : ClosestRayResultCallback(from, to), Self(self) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* collider = static_cast<const engine::Collider*>(object->getUserPointer());
+            const engine::Transform* t = &collider->GetTransform();
+            for (; t != nullptr; t = t->Parent()) {
+                if (&t->GetGameObject() == Self)
+                    return false;
+            }
+            return ClosestRayResultCallback::needsCollision(proxy);
+        }
+        const engine::GameObject* Self;
+    };
+    auto castBullet = [&](const ConeRay& r) {
+        const glm::vec3 end = r.Origin + r.Direction * r.Length;
+        const btVector3 from(r.Origin.x, r.Origin.y, r.Origin.z);
+        const btVector3 to(end.x, end.y, end.z);
+        NotSelf callback(from, to, r.Self);
+        callback.m_collisionFilterGroup = 1;
+        callback.m_collisionFilterMask = 1;
+        btWorld.rayTest(from, to, callback);
+        return callback;
+    };
+    int agree = 0;
+    int hits = 0;
+    for (const ConeRay& r : rays) {
+        const auto ours = physics.Raycast(r.Origin, r.Direction, r.Length);
+        const auto bullet = castBullet(r);
+        hits += ours.has_value();
+        const void* bulletHit =
+            bullet.hasHit() ? bullet.m_collisionObject->getUserPointer() : nullptr;
+        agree += (ours ? static_cast<const void*>(ours->Collider) : nullptr) == bulletHit;
+    }
+
+    const std::size_t perFrame = rays.size() / kFrames;
+    Clock::duration oursTime{};
+    Clock::duration bulletTime{};
+    std::uint64_t oursAllocations = 0;
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        const std::size_t first = (frame++ % kFrames) * perFrame;
+        const std::uint64_t a0 = bench::AllocationCount();
+        const auto t0 = Clock::now();
+        for (std::size_t i = first; i < first + perFrame; ++i)
+            benchmark::DoNotOptimize(
+                physics.Raycast(rays[i].Origin, rays[i].Direction, rays[i].Length));
+        const auto t1 = Clock::now();
+        oursAllocations += bench::AllocationCount() - a0;
+        for (std::size_t i = first; i < first + perFrame; ++i)
+            benchmark::DoNotOptimize(castBullet(rays[i]).m_closestHitFraction);
+        const auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        bulletTime += t2 - t1;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / frames;
+    const double bulletUs = std::chrono::duration<double, std::micro>(bulletTime).count() / frames;
+    state.counters["ours_us"] = oursUs;
+    state.counters["bullet_us"] = bulletUs;
+    char line[500];
+    std::snprintf(
+        line, sizeof line,
+        "vision cones of level %d (\"%s\", x%d: %zu patrollers, %zu rays per frame "
+        "among %zu colliders): ours %.2f us/frame, Bullet %.2f us/frame, Bullet/ours "
+        "%.1fx; allocations/frame ours %.3f; %d%% of rays hit; Bullet names the same "
+        "collider on %d of %zu",
+        heaviest.Number, heaviest.Chunk.c_str(), factor, patrollers.size(), perFrame,
+        btObjects.size(), oursUs, bulletUs, bulletUs / oursUs,
+        static_cast<double>(oursAllocations) / frames,
+        rays.empty() ? 0 : static_cast<int>(100.0 * hits / static_cast<double>(rays.size())), agree,
+        rays.size());
+    bench::AddSummaryLine(line);
+    for (auto& object : btObjects)
+        btWorld.removeCollisionObject(object.get());
+}
+BENCHMARK(BM_LevelVisionConesOursVsBullet)
+    ->ArgName("enemies_x")
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
