@@ -15,7 +15,8 @@ void Grow(std::vector<T>& v, std::size_t count) {
 
 }  // namespace
 
-BroadPhase::ProxyId BroadPhase::Add(const Aabb& bounds, std::uint32_t user, bool pinned) {
+BroadPhase::ProxyId BroadPhase::Add(const Aabb& bounds, std::uint32_t user, bool pinned,
+                                    bool sensor) {
     const ProxyId id = _ids.Acquire();
     if (_proxies.size() < _ids.Capacity())
         _proxies.resize(_ids.Capacity());
@@ -23,6 +24,7 @@ BroadPhase::ProxyId BroadPhase::Add(const Aabb& bounds, std::uint32_t user, bool
     p.Bounds = bounds;
     p.User = user;
     p.Pinned = pinned;
+    p.Sensor = sensor;
     p.StillSteps = 0;
     Insert(id.Index, pinned ? SetKind::Moving : SetKind::Still);
     ReserveFor(Count());
@@ -92,6 +94,19 @@ void BroadPhase::SetPinned(ProxyId proxy, bool pinned) {
     }
 }
 
+void BroadPhase::SetSensor(ProxyId proxy, bool sensor) {
+    ProxyData& p = Data(proxy);
+    if (p.Sensor == sensor)
+        return;
+    p.Sensor = sensor;
+    if (p.Set == SetKind::Moving) {
+        _movingEntries[p.Slot].Sensor = sensor;
+        _movingSweep.Dirty = true;
+    } else {
+        _stillSweep.Dirty = true;
+    }
+}
+
 void BroadPhase::EndStep() {
     // Backwards, because settling swaps the last moving volume into the freed slot.
     for (std::size_t i = _moving.size(); i-- > 0;) {
@@ -117,7 +132,7 @@ void BroadPhase::Insert(std::uint32_t index, SetKind set) {
     } else {
         p.Slot = static_cast<std::uint32_t>(_moving.size());
         _moving.push_back(index);
-        _movingEntries.push_back({p.Bounds, p.User});
+        _movingEntries.push_back({p.Bounds, p.User, 0, p.Sensor});
         _movingSweep.Dirty = true;
         _movingSweep.Reordered = true;
     }
@@ -146,7 +161,8 @@ void BroadPhase::EnsureBuilt() {
     if (_stillSweep.Dirty) {
         _gather.clear();
         for (std::uint32_t index : _still)
-            _gather.push_back({_proxies[index].Bounds, _proxies[index].User});
+            _gather.push_back(
+                {_proxies[index].Bounds, _proxies[index].User, 0, _proxies[index].Sensor});
         _stillSweep.Build(_gather, _scratch);
     }
     if (_movingSweep.Dirty)
@@ -208,11 +224,13 @@ bool BroadPhase::Sweep::Refresh(const std::vector<Entry>& from, IsLong&& isLong)
     // The new bounds into the last order; a volume that became long or short needs a new split.
     for (Entry& e : Sorted) {
         e.Bounds = from[e.From].Bounds;
+        e.Sensor = from[e.From].Sensor;
         if (isLong(e))
             return false;
     }
     for (Entry& e : Long) {
         e.Bounds = from[e.From].Bounds;
+        e.Sensor = from[e.From].Sensor;
         if (!isLong(e))
             return false;
     }

@@ -30,8 +30,9 @@ public:
     static constexpr float kMinLongExtent = 8.0f;
 
     /// Adds a volume with the caller's value `user` (given back by queries). A pinned volume is
-    /// always treated as moving (a rigid body); others start still.
-    ProxyId Add(const Aabb& bounds, std::uint32_t user, bool pinned);
+    /// always treated as moving (a rigid body); others start still. A sensor is a volume that
+    /// rays may be told to pass by (a trigger).
+    ProxyId Add(const Aabb& bounds, std::uint32_t user, bool pinned, bool sensor = false);
     /// Removes a volume; its slot may be reused under a new generation. Every operation below
     /// throws std::out_of_range for an id that is not in use (never given, removed, or none).
     void Remove(ProxyId proxy);
@@ -42,6 +43,8 @@ public:
     void Reshape(ProxyId proxy, const Aabb& bounds);
     /// Pins a volume to the moving set, or lets it settle.
     void SetPinned(ProxyId proxy, bool pinned);
+    /// Makes a volume a sensor or not (see Add).
+    void SetSensor(ProxyId proxy, bool sensor);
     /// Whether the id names a volume in the broad phase now.
     bool Contains(ProxyId proxy) const { return _ids.IsLive(proxy); }
     /// Ends a physics step: moving volumes that have not changed for kSettleSteps rejoin the
@@ -57,8 +60,9 @@ public:
     /// narrow(user, best) tests the real shape within `best` and returns its hit distance (which
     /// then shortens the ray), or infinity for no hit. Returns the nearest distance found, or
     /// infinity.
+    /// With passSensors, sensors are passed by before any test: the narrow test never sees them.
     template <typename Narrow>
-    float CastRay(const Ray& ray, float maxDistance, Narrow&& narrow);
+    float CastRay(const Ray& ray, float maxDistance, Narrow&& narrow, bool passSensors = false);
 
     /// Calls visit(user) for every volume whose bounds overlap `box`.
     template <typename Visit>
@@ -78,6 +82,7 @@ private:
         Aabb Bounds;
         std::uint32_t User = 0;
         std::uint32_t From = 0;  ///< in a sweep: its index in the list the sweep was built from
+        bool Sensor = false;
     };
 
     struct ProxyData {
@@ -86,6 +91,7 @@ private:
         std::uint32_t Slot = 0;  // index in _still or _moving
         SetKind Set = SetKind::Free;
         bool Pinned = false;
+        bool Sensor = false;
         int StillSteps = 0;
     };
 
@@ -198,7 +204,7 @@ void BroadPhase::Sweep::Query(const Aabb& box, Visit&& visit) const {
 }
 
 template <typename Narrow>
-float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
+float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow, bool passSensors) {
     constexpr float kNoHit = std::numeric_limits<float>::infinity();
     if (!(maxDistance >= 0.0f))
         return kNoHit;
@@ -214,7 +220,8 @@ float BroadPhase::CastRay(const Ray& ray, float maxDistance, Narrow&& narrow) {
         segment.Max[i] = std::max(o, end);
     }
     auto test = [&](const Entry& e) {
-        if (!segment.Overlaps(e.Bounds) || !RayEntersAabb(ray, e.Bounds, best))
+        if ((passSensors && e.Sensor) || !segment.Overlaps(e.Bounds) ||
+            !RayEntersAabb(ray, e.Bounds, best))
             return;
         const float d = narrow(e.User, best);
         if (d <= best) {

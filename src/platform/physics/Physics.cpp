@@ -78,18 +78,19 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
         return std::nullopt;
     std::uint32_t hitSlot = engine::Collider::kNoSlot;
     glm::vec3 normal(0.0f);
-    const float distance =
-        _broadPhase.CastRay(*ray, maxDistance, [&](std::uint32_t slot, float best) {
+    const float distance = _broadPhase.CastRay(
+        *ray, maxDistance,
+        [&](std::uint32_t slot, float best) {
             const ColliderRecord& r = _records[slot];
-            if (r.Trigger && !settings.HitTriggers)
-                return kInfinity;
             const std::optional<ShapeHit> hit = RaycastShape(*ray, r.Volume, best);
             if (!hit)
                 return kInfinity;
             hitSlot = slot;
             normal = hit->Normal;
             return hit->Distance;
-        });
+        },
+        // Triggers are passed by in the broad phase, before their records are read.
+        !settings.HitTriggers);
     if (hitSlot == engine::Collider::kNoSlot)
         return std::nullopt;
     return RaycastHit{_records[hitSlot].Owner, ray->PointAt(distance), normal, distance};
@@ -144,7 +145,7 @@ void Physics::Register(engine::Collider& collider) {
     r.Placement = e.Where->LocalToWorldMatrix();
     e.Version = e.Where->WorldVersion();
     r.Volume = collider.ComputeWorldShape(r.Placement);
-    r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr);
+    r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr, r.Trigger);
     collider._physicsSlot = slot;
     // Every volume may change in one step, leave in one, or touch another: the lists of a step
     // grow here, when colliders come, not in the middle of play as contacts pile up or bullets
@@ -272,6 +273,7 @@ void Physics::SyncRecord(std::uint32_t slot, bool moved) {
     e.Version = e.Where->WorldVersion();
     if (!moved) {
         r.Trigger = r.Owner->IsTrigger();
+        _broadPhase.SetSensor(r.Proxy, r.Trigger);
         MarkChanged(slot);
     }
     if (moved && placement == r.Placement)

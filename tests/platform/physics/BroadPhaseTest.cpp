@@ -208,6 +208,55 @@ TEST_F(BroadPhaseTest, BoxQueryFindsEveryOverlappingVolume) {
     }
 }
 
+// Sensors (triggers) are passed by a ray told to, before its narrow test sees them, whether they
+// stand still or move and after their flag changes; a ray not told to meets them.
+TEST_F(BroadPhaseTest, RaysToldToPassSensorsNeverTestThem) {
+    std::vector<bool> sensor(_shapes.size(), false);
+    auto setSensor = [&](std::uint32_t user, bool on) {
+        sensor[user] = on;
+        _broad.SetSensor(_proxies[user], on);
+    };
+    for (std::uint32_t user = 0; user < _shapes.size(); user += 3)
+        setSensor(user, true);
+    std::uniform_real_distribution<float> x(-5, 5), y(0, 3), z(0, 300), unit(-1, 1);
+    auto check = [&](int rays) {
+        int sensorHits = 0;
+        for (int i = 0; i < rays; ++i) {
+            const auto ray = Ray::Make({x(_rng), y(_rng), z(_rng)}, {unit(_rng), 0, unit(_rng)});
+            if (!ray)
+                continue;
+            Nearest passed;
+            passed.Distance = _broad.CastRay(
+                *ray, 10.0f,
+                [&](std::uint32_t user, float best) {
+                    EXPECT_FALSE(sensor[user]) << "a sensor reached the narrow test";
+                    const auto hit = RaycastShape(*ray, _shapes[user], best);
+                    if (!hit)
+                        return kInf;
+                    passed.User = user;
+                    return hit->Distance;
+                },
+                true);
+            Nearest brute;
+            for (std::uint32_t u = 0; u < _shapes.size(); ++u) {
+                const auto hit = _alive[u] ? RaycastShape(*ray, _shapes[u], 10.0f) : std::nullopt;
+                if (hit && hit->Distance < brute.Distance && !sensor[u])
+                    brute = {hit->Distance, u};
+            }
+            ASSERT_EQ(passed.Distance, brute.Distance) << "ray " << i;
+            const Nearest all = CastBroad(*ray, 10.0f);
+            sensorHits += all.Distance != kInf && sensor[all.User] ? 1 : 0;
+        }
+        EXPECT_GT(sensorHits, 0);  // without being told, rays do meet sensors
+    };
+    check(1000);
+    for (std::uint32_t user = 0; user < 60; ++user) {
+        Move(user, {0, 0, 0.5f});  // moving ones too
+        setSensor(user, !sensor[user]);
+    }
+    check(1000);
+}
+
 // Many volumes move every step (some far, some pinned, some long), others settle, are removed and
 // added: every pair with a flagged moving member must be found exactly once, and no other.
 TEST_F(BroadPhaseTest, MovingPairsAreEveryOverlapWithAFlaggedMovingVolumeOnce) {

@@ -215,9 +215,12 @@ TEST_F(PhysicsTest, RayReturnsTheNearestSolidAndPassesThroughTriggers) {
     EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "middle");  // the trigger wall is skipped
     EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 0}), "");             // no direction, no hit
     EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, -1), "");
-    // A trigger made solid blocks rays at once.
+    // A trigger made solid blocks rays at once, and a solid made a trigger lets them pass.
     wall.GetComponent<BoxCollider>()->SetIsTrigger(false);
     EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "wall");
+    wall.GetComponent<BoxCollider>()->SetIsTrigger(true);
+    EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "middle");
+    EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}, 20, {.HitTriggers = true}), "wall");
 }
 
 TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveObjectsTakePart) {
