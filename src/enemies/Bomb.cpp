@@ -24,11 +24,14 @@ void Bomb::Awake() {
 }
 
 void Bomb::OnTriggerEnter(engine::Collider& other) {
-    // Whether or not a level is being played.
+    // It goes off whether or not a level is being played, but kills only during play: a second
+    // death after the end would open the lose window over a level already won or lost (the
+    // shield bearers and patrollers hold back the same way).
     if (!other.GetGameObject().CompareTag(PlayerTag))
         return;
     engine::Tweens::Of(GetWorld()).Kill(&GetGameObject());
     if (engine::Feedbacks* explosion = _explosionFeedbacks.Get())
         explosion->PlayFeedbacks();
-    GameManager::PlayerController().DieFrom(HarmSource::Bomb, 0.0f);
+    if (GameManager::IsGamePlaying())
+        GameManager::PlayerController().DieFrom(HarmSource::Bomb, 0.0f);
 }

@@ -39,7 +39,14 @@ void EnemyBehavior::SetReferences(const References& references) {
 
 void EnemyBehavior::Awake() {
     _dieParameter = engine::Animator::StringToHash("Die");
-    Init();
+    try {
+        Init();
+    } catch (...) {
+        // A refused enemy leaves no kill sphere that a dash could aim at.
+        if (EnemyKillRange* range = _enemyKillRange.Get())
+            range->GetGameObject().SetActive(false);
+        throw;
+    }
     if (EnemyKillRange* range = _enemyKillRange.Get())
         range->Init(*this);
 }

@@ -370,9 +370,11 @@ void PlayerController::KillEnemy(engine::Transform& enemy) {
     const engine::Ref<PlayerController> self(this);
     const engine::Ref<EnemyKillRange> killRange(
         enemy.GetGameObject().GetComponent<EnemyKillRange>());
-    // No id: a lane change must not cut the dash short (none can start while it runs).
+    // No id, not even the default one (the transform): nothing that stops the character's
+    // tweens may cut the dash short (no lane change can start while it runs).
     engine::Tweens::Of(GetWorld())
         .Move(GetTransform(), enemy.Position(), duration)
+        .SetId(nullptr)
         .SetEase(engine::Ease::Linear)
         .OnComplete([self, killRange] {
             PlayerController* player = self.Get();

@@ -67,6 +67,18 @@ TEST_F(BombTest, TheCharacterDiesInTheFrameItTouchesTheBomb) {
     EXPECT_FALSE(bomb.IsMarkedForDestroy());
 }
 
+TEST_F(BombTest, AfterTheLevelEndedItGoesOffButKillsNobody) {
+    engine::GameObject& bomb = AddBomb({2.0f, 0.0f, 3.0f});
+    GameManager::Root().FinishLevel();
+    // The character no longer runs once the level is over: carry it into the bomb.
+    world.character->GetTransform().SetPosition({2.0f, 0.0f, 3.0f});
+    world.Step(Dt);
+    EXPECT_EQ(world.tweens.ActiveCount(&bomb), 0);
+    EXPECT_EQ(explosion->PlayCount(), 1);
+    EXPECT_TRUE(deaths.empty());
+    EXPECT_EQ(world.animator->TriggerCount(engine::Animator::StringToHash("Die")), 0);
+}
+
 TEST_F(BombTest, OtherTagsDoNothing) {
     // Off the character's path.
     engine::GameObject& bomb = AddBomb({-8.0f, 0.0f, 30.0f});

@@ -96,10 +96,35 @@ TEST_F(EnemiesManagerTest, RegistrationAddRemoveAndTheLevelLoad) {
     EnemiesManager::RemoveEnemy(*enemies[0].Enemy);
     EXPECT_EQ(EnemiesManager::Enemies(), std::vector<EnemyBehavior*>{enemies[1].Enemy});
 
-    // The flow's level load empties the registry before the new level's enemies arrive.
+    // The flow's level load empties the registry (this test's levels hold no enemies).
     world.flow->LoadLevel();
     EXPECT_EQ(EnemiesManager::Count(), 0u);
     EXPECT_EQ(EnemiesManager::GetClosestEnemy(0.0f), nullptr);
+}
+
+TEST(EnemiesManagerLevelTest, ALevelLoadEmptiesTheRegistryBeforeTheNewLevelsEnemiesArrive) {
+    GameTestWorld world;
+    gametest::GameSceneOptions options;
+    options.Tuning = baseenemy::CombatTuning();
+    options.ChunkContent = [](engine::GameObject& chunk) {
+        auto& enemy = chunk.GetScene().CreateGameObject("Enemy", &chunk.GetTransform());
+        enemy.GetTransform().SetLocalPosition({-2.0f, 0.0f, 40.0f});
+        enemy.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+        enemy.AddComponent<engine::BoxCollider>().SetCenter({0.0f, 1.0f, 0.0f});
+        enemy.AddComponent<baseenemy::PlainEnemy>();
+    };
+    world.BuildGameScene(options);
+    ASSERT_EQ(EnemiesManager::Count(), 1u);
+    EnemyBehavior* first = EnemiesManager::GetClosestEnemy(0.0f);
+    ASSERT_NE(first, nullptr);
+
+    world.flow->LoadLevel();
+    // The old level's enemy went out with it; the new level's one is registered.
+    ASSERT_EQ(EnemiesManager::Count(), 1u);
+    EnemyBehavior* second = EnemiesManager::GetClosestEnemy(0.0f);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetTransform().Position().z, 40.0f);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_F(PatrollerTest, FewerThanTwoRaysIsRefusedAndTheEnemyStaysOut) {
     EXPECT_TRUE(world.CapturedLog().Contains("2 or more are needed", engine::LogType::Error));
     EXPECT_EQ(EnemiesManager::Count(), before);
     EXPECT_EQ(patroller.VisionMesh(), nullptr);
-    Step(3);  // nothing runs on a patroller that failed to set up
+    // No kill sphere is left for a dash to aim at.
+    EXPECT_FALSE(rigs.back().KillRange->GetGameObject().ActiveSelf());
 }
 
 TEST_F(PatrollerTest, AWallCutsTheConeShortWhereItsRaysHitIt) {

@@ -74,6 +74,8 @@ struct GameSceneOptions {
     Equipment StartingEquipment = Equipment::None;
     /// Whether sniper bullets kill at once.
     bool OneShotSniperBullets = true;
+    /// Fills every level's chunk when it is built (nothing: a flat, empty track).
+    std::function<void(engine::GameObject& chunk)> ChunkContent;
     /// Runs once every object exists, before any Awake (so before the root's start-up).
     std::function<void(GameTestWorld&)> BeforeStartUp;
 };
@@ -229,8 +231,12 @@ private:
     void BuildLevelManager(engine::Scene& scene, const GameSceneOptions& options) {
         using namespace KOZ::PrototypeTemplate;
         auto chunk = std::make_shared<const LevelChunkTemplate>(
-            engine::Prefab("Flat chunk", [](engine::GameObject&) {}), 0,
-            glm::vec3(0.0f, 0.0f, options.LevelEndZ));
+            engine::Prefab("Flat chunk",
+                           [content = options.ChunkContent](engine::GameObject& root) {
+                               if (content)
+                                   content(root);
+                           }),
+            0, glm::vec3(0.0f, 0.0f, options.LevelEndZ));
         std::vector<LevelDataPtr> levels;
         for (int i = 0; i < options.LevelCount; ++i) {
             auto data = std::make_shared<LevelData>();

@@ -23,6 +23,7 @@
 #include "enemies/EnemyShooter.h"
 #include "enemies/EnemySniper.h"
 #include "enemies/Shield.h"
+#include "enemies/Wall.h"
 #include "game/GameTestWorld.h"
 #include "level/LevelContentLoader.h"
 #include "level/LevelData.h"
@@ -619,6 +620,26 @@ TEST_F(ShippedCombat, EveryShieldBearerChargesWhileTheCharacterWaitsBehindTheWal
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST_F(ShippedCombat, EveryCoverWallCarriesTheWallMarker) {
+    std::vector<LevelChunkTemplatePtr> chunks = set->LevelChunkSet()->LevelChunks();
+    for (const auto& entry : set->LevelData()) {
+        if (entry->LevelType() == LevelType::Fixed)
+            chunks.push_back(entry->FixedChunks().front());
+    }
+    int walls = 0;
+    for (const LevelChunkTemplatePtr& chunk : chunks) {
+        Take(chunk);
+        for (auto* box : Below<engine::BoxCollider>(*copies.back())) {
+            if (!box->GetGameObject().CompareTag("Wall"))
+                continue;
+            ++walls;
+            EXPECT_NE(box->GetGameObject().GetComponent<Wall>(), nullptr)
+                << chunk->Name() << ": " << box->GetGameObject().Name();
+        }
+    }
+    EXPECT_GT(walls, 0);
 }
 
 TEST(ShippedPrefabs, TheBulletTemplatesCarryTheirTagsTrailsAndOneShotFlag) {

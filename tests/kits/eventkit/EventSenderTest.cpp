@@ -434,6 +434,9 @@ TEST_F(EventSenderTest, ABatchWhosePostIsStoppedGoesOutAgain) {
     sender->SendEvent("e", "a");
     world.StepFor(1.6f, 0.1f);
     ASSERT_TRUE(sender->IsBatchInFlight());
+    // The first post has reached the server (on a busy machine it may still be connecting).
+    ASSERT_TRUE(WaitForPosts(1));
+    ASSERT_TRUE(sender->IsBatchInFlight());
     host.StopAllRoutines();  // the post ends without its answer
     EXPECT_FALSE(sender->IsBatchInFlight());
     sender->SendEvent("e", "b");
