@@ -91,21 +91,23 @@ void BM_GameAutoplayFrameAllocations(benchmark::State& state) {
     allocatingQuiet.reserve(static_cast<std::size_t>(kFrames));
     std::uint64_t lastAllocations = 0;
     std::uint64_t lastRequests = 0;
+    std::uint64_t lastCompleted = 0;
     std::size_t lastInFlight = 0;
     int lastLevelLoads = 0;
     engine::CurlHttpClient* client = nullptr;
     config.AfterFrame = [&](long frame, int levelLoads) {
         const std::uint64_t allocations = bench::AllocationCount();
         const std::uint64_t requests = client->RequestsCreated();
+        const std::uint64_t completed = client->RequestsCompleted();
         const std::size_t inFlight = client->InFlightCount();
         const auto made = static_cast<long long>(allocations - lastAllocations);
         // A request that ends hands over its answer or its error text: that frame is counted
         // apart, beside those that start one.
-        FrameClass& c = frame <= kWarmUpFrames         ? warmUp
-                        : requests != lastRequests     ? http
-                        : inFlight < lastInFlight      ? ended
-                        : levelLoads != lastLevelLoads ? level
-                                                       : quiet;
+        FrameClass& c = frame <= kWarmUpFrames                                  ? warmUp
+                        : requests != lastRequests                              ? http
+                        : completed != lastCompleted || inFlight < lastInFlight ? ended
+                        : levelLoads != lastLevelLoads                          ? level
+                                                                                : quiet;
         ++c.Frames;
         c.Allocations += made;
         if (&c == &quiet && made > 0) {
@@ -116,6 +118,7 @@ void BM_GameAutoplayFrameAllocations(benchmark::State& state) {
             }
         }
         lastRequests = requests;
+        lastCompleted = completed;
         lastInFlight = inFlight;
         lastLevelLoads = levelLoads;
         lastAllocations = bench::AllocationCount();  // the lines above may have printed
@@ -126,6 +129,7 @@ void BM_GameAutoplayFrameAllocations(benchmark::State& state) {
         HeadlessRunner runner(config);
         client = &runner.Services().Http();
         lastRequests = client->RequestsCreated();
+        lastCompleted = client->RequestsCompleted();
         lastInFlight = client->InFlightCount();
         lastAllocations = bench::AllocationCount();
         summary = runner.Run();
