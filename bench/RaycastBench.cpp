@@ -477,6 +477,126 @@ BENCHMARK(BM_RaycastOursVsBullet)
     ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
 
+/// The vision cones of patrollers standing on the track: each casts kConeRays rays over
+/// kConeDegrees ahead of it, kConeLength long, from one unit above its feet (inside its own body,
+/// which the engine's rays do not hit), as its gaze swings from side to side over kConeFrames
+/// frames. All the rays of a frame are timed together, ours against Bullet's.
+constexpr int kConeRays = 20;
+constexpr float kConeDegrees = 80.0f;
+constexpr float kConeLength = 3.0f;
+constexpr int kConeFrames = 64;
+
+/// Bullet's closest hit, less the casting patroller's own body (Bullet has no rule for a volume
+/// holding the origin).
+struct ClosestNotSelf : btCollisionWorld::ClosestRayResultCallback {
+    ClosestNotSelf(const btVector3& from, const btVector3& to, int self)
+        : ClosestRayResultCallback(from, to), Self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object->getUserIndex() != Self && ClosestRayResultCallback::needsCollision(proxy);
+    }
+    int Self;
+};
+
+void BM_VisionConesOursVsBullet(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto patrollers = static_cast<std::size_t>(state.range(0));
+    Track& track = GetTrack();
+    // frames x patrollers x rays, each with the index of its patroller's body.
+    std::vector<BenchRay> rays;
+    std::vector<int> self;
+    for (int f = 0; f < kConeFrames; ++f) {
+        for (std::size_t p = 0; p < patrollers; ++p) {
+            const engine::GameObject& enemy = *track.Enemies()[p];
+            const glm::vec3 eye = enemy.GetTransform().Position() + glm::vec3(0, 1, 0);
+            const float facing =
+                enemy.GetTransform().EulerAngles().y +
+                40.0f * std::sin(0.1f * static_cast<float>(f) + static_cast<float>(p));
+            for (int i = 0; i < kConeRays; ++i) {
+                const float angle = -kConeDegrees / 2 + kConeDegrees / (kConeRays - 1) * i;
+                const float yaw = glm::radians(facing + angle);
+                rays.push_back({eye, {std::sin(yaw), 0, std::cos(yaw)}, kConeLength});
+                self.push_back(track.IndexOf(*enemy.GetComponent<engine::BoxCollider>()));
+            }
+        }
+    }
+    int exactAgree = 0;
+    int bulletAgree = 0;
+    int hits = 0;
+    auto castBullet = [&](std::size_t i) {
+        const BenchRay& r = rays[i];
+        const glm::vec3 end = r.Origin + r.Direction * r.Length;
+        const btVector3 from(r.Origin.x, r.Origin.y, r.Origin.z);
+        const btVector3 to(end.x, end.y, end.z);
+        ClosestNotSelf callback(from, to, self[i]);
+        callback.m_collisionFilterGroup = 1;  // solids only, as our default rays
+        callback.m_collisionFilterMask = 1;
+        track.Bullet().rayTest(from, to, callback);
+        return callback;
+    };
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        const Outcome a = OursOutcome(track, rays[i]);
+        const ExactOutcome e = ExactNearest(track, rays[i]);
+        const auto b = castBullet(i);
+        hits += a.Collider >= 0;
+        const int bulletIndex = b.hasHit() ? Track::IndexOf(*b.m_collisionObject) : -1;
+        const float bulletDistance = static_cast<float>(b.m_closestHitFraction) * kConeLength;
+        bulletAgree += a.Collider == bulletIndex &&
+                       (a.Collider < 0 || std::abs(a.Distance - bulletDistance) < 0.05f);
+        exactAgree += AgreesWithExact(track, rays[i], a, e);
+    }
+    if (exactAgree != static_cast<int>(rays.size())) {
+        const std::string error =
+            std::to_string(rays.size() - static_cast<std::size_t>(exactAgree)) +
+            " vision cone rays disagree with exact geometry";
+        bench::ReportFailure(error);
+        state.SkipWithError(error.c_str());
+        return;
+    }
+
+    const std::size_t perFrame = patrollers * kConeRays;
+    Clock::duration oursTime{};
+    Clock::duration bulletTime{};
+    std::uint64_t oursAllocations = 0;
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        const std::size_t first = (frame++ % kConeFrames) * perFrame;
+        const std::uint64_t a0 = bench::AllocationCount();
+        const auto t0 = Clock::now();
+        for (std::size_t i = first; i < first + perFrame; ++i)
+            benchmark::DoNotOptimize(CastOurs(track.Physics(), rays[i]));
+        const auto t1 = Clock::now();
+        oursAllocations += bench::AllocationCount() - a0;
+        for (std::size_t i = first; i < first + perFrame; ++i)
+            benchmark::DoNotOptimize(castBullet(i).m_closestHitFraction);
+        const auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        bulletTime += t2 - t1;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / frames;
+    const double bulletUs = std::chrono::duration<double, std::micro>(bulletTime).count() / frames;
+    state.counters["ours_us"] = oursUs;
+    state.counters["bullet_us"] = bulletUs;
+    state.counters["bullet/ours"] = bulletUs / oursUs;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "vision cones, %zu patrollers x %d rays of %.0f units (synthetic track): ours "
+                  "%.2f us/frame, Bullet %.2f us/frame, Bullet/ours %.1fx; allocations/frame ours "
+                  "%.3f; %d%% of rays hit; %d of %zu answers exact, Bullet's agree on %d",
+                  patrollers, kConeRays, static_cast<double>(kConeLength), oursUs, bulletUs,
+                  bulletUs / oursUs, static_cast<double>(oursAllocations) / frames,
+                  static_cast<int>(100.0 * hits / static_cast<double>(rays.size())), exactAgree,
+                  rays.size(), bulletAgree);
+    bench::AddSummaryLine(line);
+}
+BENCHMARK(BM_VisionConesOursVsBullet)
+    ->ArgName("patrollers")
+    ->Arg(5)
+    ->Arg(25)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+
 /// One physics step of the same track while the 25 enemies patrol (their bodies and kill spheres
 /// move every frame), pickups are passed through and ten crates fall and come to rest.
 void BM_PhysicsStep(benchmark::State& state) {

@@ -33,7 +33,11 @@ const char* ToString(HapticType type) {
 
 void DesktopHaptics::Haptic(HapticType type) {
     ++_calls;
-    _log.Log(std::string("haptics: ") + ToString(type));
+    // On the stack: a haptic comes with every kill and hit, and a heap string would be one
+    // allocation each in the middle of play.
+    char line[48];
+    std::snprintf(line, sizeof line, "haptics: %s", ToString(type));
+    _log.Log(line);
 }
 
 void DesktopHaptics::ContinuousHaptic(float intensity, float sharpness, float duration,

@@ -13,6 +13,9 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kHistoryLimit = 256;
+// Parameters an animator without a controller can take on before its list grows: game code sets
+// its few ("IsWalking", "Die") first in the middle of play.
+constexpr std::size_t kReservedParameters = 8;
 
 const char* TypeName(AnimatorParameterType type) {
     switch (type) {
@@ -122,6 +125,7 @@ int Animator::GetInteger(int hash) const {
 Animator::Animator() {
     // The history is bounded: its room is taken once, not while triggers are set during play.
     _history.reserve(kHistoryLimit);
+    _parameters.reserve(kReservedParameters);
 }
 
 void Animator::SetTrigger(int hash) {

@@ -453,6 +453,7 @@ void CurlHttpClient::Poll() {
         std::shared_ptr<CurlRequest> request = std::move(it->second);
         _core->Active.erase(it);
         curl_multi_remove_handle(_core->Multi, easy);
+        ++_completed;
         request->Complete(result);
     }
 }

@@ -47,12 +47,16 @@ public:
     /// Requests made by CreateRequest since the client was made (benchmarks tell the frames
     /// that start one from those that do not).
     std::uint64_t RequestsCreated() const { return _created; }
+    /// Requests that came back through Poll (an answer or a network error) since the client was
+    /// made: a request retried on the same object ends without a new one being made.
+    std::uint64_t RequestsCompleted() const { return _completed; }
 
     struct Core;
 
 private:
     std::shared_ptr<Core> _core;
     std::uint64_t _created = 0;
+    std::uint64_t _completed = 0;
 };
 
 }  // namespace engine

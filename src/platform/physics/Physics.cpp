@@ -78,18 +78,19 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
         return std::nullopt;
     std::uint32_t hitSlot = engine::Collider::kNoSlot;
     glm::vec3 normal(0.0f);
-    const float distance =
-        _broadPhase.CastRay(*ray, maxDistance, [&](std::uint32_t slot, float best) {
+    const float distance = _broadPhase.CastRay(
+        *ray, maxDistance,
+        [&](std::uint32_t slot, float best) {
             const ColliderRecord& r = _records[slot];
-            if (r.Trigger && !settings.HitTriggers)
-                return kInfinity;
             const std::optional<ShapeHit> hit = RaycastShape(*ray, r.Volume, best);
             if (!hit)
                 return kInfinity;
             hitSlot = slot;
             normal = hit->Normal;
             return hit->Distance;
-        });
+        },
+        // Triggers are passed by in the broad phase, before their records are read.
+        !settings.HitTriggers);
     if (hitSlot == engine::Collider::kNoSlot)
         return std::nullopt;
     return RaycastHit{_records[hitSlot].Owner, ray->PointAt(distance), normal, distance};
@@ -133,6 +134,7 @@ void Physics::Register(engine::Collider& collider) {
         slot = static_cast<std::uint32_t>(_records.size());
         _records.emplace_back();
         _sync.emplace_back();
+        _listed.push_back(0);
     }
     ColliderRecord& r = _records[slot];
     r.Owner = &collider;
@@ -143,13 +145,23 @@ void Physics::Register(engine::Collider& collider) {
     r.Placement = e.Where->LocalToWorldMatrix();
     e.Version = e.Where->WorldVersion();
     r.Volume = collider.ComputeWorldShape(r.Placement);
-    r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr);
+    r.Proxy = _broadPhase.Add(BoundsOf(r.Volume), slot, r.Body != nullptr, r.Trigger);
     collider._physicsSlot = slot;
-    // Every volume may change in one step; the lists of a contact search grow here, not then.
-    if (_changed.capacity() < _records.size()) {
-        _changed.reserve(2 * _records.size());
-        _search.reserve(2 * _records.size());
-    }
+    // Every volume may change in one step, leave in one, or touch another: the lists of a step
+    // grow here, when colliders come, not in the middle of play as contacts pile up or bullets
+    // go back to their pool.
+    const std::size_t count = _records.size();
+    auto roomFor = [count](auto& list) {
+        if (list.capacity() < count)
+            list.reserve(2 * count);
+    };
+    roomFor(_changed);
+    roomFor(_search);
+    roomFor(_freeRecords);
+    roomFor(_contacts);
+    roomFor(_current);
+    roomFor(_events);
+    roomFor(_dispatching);
     MarkChanged(slot);
 }
 
@@ -158,6 +170,11 @@ void Physics::MarkChanged(std::uint32_t slot) {
     if (r.Changed)
         return;
     r.Changed = true;
+    // A slot left and taken again before the search (a bullet back in its pool and out again)
+    // is listed once, so the list never holds more than there are slots.
+    if (_listed[slot] != 0)
+        return;
+    _listed[slot] = 1;
     _changed.push_back(slot);
 }
 
@@ -256,6 +273,7 @@ void Physics::SyncRecord(std::uint32_t slot, bool moved) {
     e.Version = e.Where->WorldVersion();
     if (!moved) {
         r.Trigger = r.Owner->IsTrigger();
+        _broadPhase.SetSensor(r.Proxy, r.Trigger);
         MarkChanged(slot);
     }
     if (moved && placement == r.Placement)
@@ -330,7 +348,8 @@ void Physics::FindContacts() {
     // The volumes that changed since the last search, each once, in slot order.
     _search.clear();
     for (const std::uint32_t slot : _changed) {
-        if (slot < _records.size() && _records[slot].Changed && _records[slot].Owner != nullptr)
+        _listed[slot] = 0;
+        if (_records[slot].Changed && _records[slot].Owner != nullptr)
             _search.push_back(slot);
     }
     _changed.clear();
@@ -342,35 +361,46 @@ void Physics::FindContacts() {
         if (!_records[c.SlotA].Changed && !_records[c.SlotB].Changed)
             _current.push_back(c);
     }
-    // Every other pair has a changed member, which finds it (the lower slot when both changed).
+    // Every other pair has a changed member. Test of one pair found by the broad phase.
+    auto consider = [&](std::uint32_t slot, std::uint32_t other) {
+        const ColliderRecord& r = _records[slot];
+        const ColliderRecord& o = _records[other];
+        if (!r.Trigger && !o.Trigger)
+            return;
+        if (r.Body != nullptr && r.Body == o.Body)
+            return;  // parts of one body
+        if (&o.Owner->GetGameObject() == &r.Owner->GetGameObject())
+            return;
+        if (!ShapesOverlap(r.Volume, o.Volume))
+            return;
+        const PairKey key = PairKey::Of(r.Owner->Id(), o.Owner->Id());
+        const bool keyFirst = key.A == r.Owner->Id();
+        _current.push_back({key, keyFirst ? slot : other, keyFirst ? other : slot});
+        if (WasTouching(key))
+            return;
+        // The trigger tells its pair first; of two triggers, the lower slot.
+        const bool selfFirst = r.Trigger && (!o.Trigger || slot < other);
+        const std::uint32_t outer = selfFirst ? slot : other;
+        const std::uint32_t inner = selfFirst ? other : slot;
+        _events.push_back({Ref<engine::Collider>(_records[outer].Owner),
+                           Ref<engine::Collider>(_records[inner].Owner), outer, inner});
+    };
+    // The pairs of a changed moving volume (bullets, bodies, things that moved): one sweep.
+    _broadPhase.QueryMovingPairs([&](std::uint32_t slot) { return _records[slot].Changed; },
+                                 consider);
+    // A changed still volume (resized, its trigger flag or body changed) finds the rest of its
+    // pairs itself: those with an unchanged volume, or a changed still one of a higher slot.
     for (const std::uint32_t slot : _search) {
         const ColliderRecord& r = _records[slot];
-        const GameObject& object = r.Owner->GetGameObject();
+        if (_broadPhase.IsMoving(r.Proxy))
+            continue;
         _broadPhase.QueryAabb(_broadPhase.Bounds(r.Proxy), [&](std::uint32_t other) {
             if (other == slot)
                 return;
             const ColliderRecord& o = _records[other];
-            if (!r.Trigger && !o.Trigger)
-                return;
-            if (o.Changed && other < slot)
+            if (o.Changed && (other < slot || _broadPhase.IsMoving(o.Proxy)))
                 return;  // found from that side already
-            if (&o.Owner->GetGameObject() == &object)
-                return;
-            if (r.Body != nullptr && r.Body == o.Body)
-                return;  // parts of one body
-            if (!ShapesOverlap(r.Volume, o.Volume))
-                return;
-            const PairKey key = PairKey::Of(r.Owner->Id(), o.Owner->Id());
-            const bool keyFirst = key.A == r.Owner->Id();
-            _current.push_back({key, keyFirst ? slot : other, keyFirst ? other : slot});
-            if (WasTouching(key))
-                return;
-            // The trigger tells its pair first; of two triggers, the lower slot.
-            const bool selfFirst = r.Trigger && (!o.Trigger || slot < other);
-            const std::uint32_t outer = selfFirst ? slot : other;
-            const std::uint32_t inner = selfFirst ? other : slot;
-            _events.push_back({Ref<engine::Collider>(_records[outer].Owner),
-                               Ref<engine::Collider>(_records[inner].Owner), outer, inner});
+            consider(slot, other);
         });
     }
     for (const std::uint32_t slot : _search)

@@ -178,7 +178,8 @@ private:
 
     std::vector<Contact> _contacts;       ///< overlapping pairs with a trigger, sorted by key
     std::vector<Contact> _current;        ///< pairs found this step (scratch)
-    std::vector<std::uint32_t> _changed;  ///< slots marked Changed (may repeat or be stale)
+    std::vector<std::uint32_t> _changed;  ///< slots marked Changed since the search (may be stale)
+    std::vector<std::uint8_t> _listed;    ///< per slot: in _changed now
     std::vector<std::uint32_t> _search;   ///< changed slots of this search, ascending (scratch)
     std::vector<ContactEvent> _events;    ///< pairs that began this step
     std::vector<ContactEvent> _dispatching;

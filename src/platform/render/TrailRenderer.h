@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/render/Renderer.h"
@@ -49,9 +50,16 @@ public:
     /// Times Clear() was called (tests check that reuse clears the streak).
     int ClearCount() const { return _clearCount; }
 
+    /// Takes room for the points of its time at 60 frames per second, so that a trail (a pooled
+    /// bullet's) records its first flight without growing.
+    void Awake() override;
     void LateUpdate() override;
 
 private:
+    /// Points a trail of this time can hold at one point per frame of `frameStep` seconds, and
+    /// the one being added; bounded, so that a very long trail grows as it goes instead.
+    std::size_t RoomFor(float frameStep) const;
+
     std::vector<Point> _points;
     float _time = 0.5f;
     bool _emitting = true;

@@ -150,6 +150,20 @@ TEST(HttpAddressRule, HttpsEverywhereAndPlainHttpOnlyToLoopback) {
     }
 }
 
+TEST_F(CurlHttpClientTest, CountsTheRequestsMadeAndThoseThatCameBack) {
+    server.Respond("/a", {200});
+    auto first = client.CreateRequest(server.Url("/a"), "GET");
+    auto second = client.CreateRequest(server.Url("/a"), "GET");
+    EXPECT_EQ(client.RequestsCreated(), 2u);
+    first->Send();
+    ASSERT_TRUE(PollUntilDone(client, *first));
+    EXPECT_EQ(client.RequestsCompleted(), 1u);  // the second was never sent
+    second->Send();
+    ASSERT_TRUE(PollUntilDone(client, *second));
+    EXPECT_EQ(client.RequestsCompleted(), 2u);
+    EXPECT_EQ(client.RequestsCreated(), 2u);
+}
+
 TEST_F(CurlHttpClientTest, RefusedAddressFailsAtOnceAndNothingGoesOut) {
     // 0.0.0.0 reaches the loopback server on Linux, so a leak would be recorded.
     const std::string url = "http://0.0.0.0:" + std::to_string(server.Port()) + "/ev";
@@ -170,7 +184,9 @@ TEST_F(CurlHttpClientTest, ClosedPortIsANetworkError) {
     ClosedPort closed;
     auto request = client.CreateRequest(closed.Url("/ev"), "GET");
     request->Send();
+    EXPECT_EQ(client.RequestsCompleted(), 0u);
     ASSERT_TRUE(PollUntilDone(client, *request));
+    EXPECT_EQ(client.RequestsCompleted(), 1u);  // an error that comes back counts
     EXPECT_TRUE(request->IsNetworkError());
     EXPECT_FALSE(request->IsHttpError());
     EXPECT_FALSE(request->IsTimedOut());

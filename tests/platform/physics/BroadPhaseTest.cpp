@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -205,6 +206,106 @@ TEST_F(BroadPhaseTest, BoxQueryFindsEveryOverlappingVolume) {
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, expected);
     }
+}
+
+// Sensors (triggers) are passed by a ray told to, before its narrow test sees them, whether they
+// stand still or move and after their flag changes; a ray not told to meets them.
+TEST_F(BroadPhaseTest, RaysToldToPassSensorsNeverTestThem) {
+    std::vector<bool> sensor(_shapes.size(), false);
+    auto setSensor = [&](std::uint32_t user, bool on) {
+        sensor[user] = on;
+        _broad.SetSensor(_proxies[user], on);
+    };
+    for (std::uint32_t user = 0; user < _shapes.size(); user += 3)
+        setSensor(user, true);
+    std::uniform_real_distribution<float> x(-5, 5), y(0, 3), z(0, 300), unit(-1, 1);
+    auto check = [&](int rays) {
+        int sensorHits = 0;
+        for (int i = 0; i < rays; ++i) {
+            const auto ray = Ray::Make({x(_rng), y(_rng), z(_rng)}, {unit(_rng), 0, unit(_rng)});
+            if (!ray)
+                continue;
+            Nearest passed;
+            passed.Distance = _broad.CastRay(
+                *ray, 10.0f,
+                [&](std::uint32_t user, float best) {
+                    EXPECT_FALSE(sensor[user]) << "a sensor reached the narrow test";
+                    const auto hit = RaycastShape(*ray, _shapes[user], best);
+                    if (!hit)
+                        return kInf;
+                    passed.User = user;
+                    return hit->Distance;
+                },
+                true);
+            Nearest brute;
+            for (std::uint32_t u = 0; u < _shapes.size(); ++u) {
+                const auto hit = _alive[u] ? RaycastShape(*ray, _shapes[u], 10.0f) : std::nullopt;
+                if (hit && hit->Distance < brute.Distance && !sensor[u])
+                    brute = {hit->Distance, u};
+            }
+            ASSERT_EQ(passed.Distance, brute.Distance) << "ray " << i;
+            const Nearest all = CastBroad(*ray, 10.0f);
+            sensorHits += all.Distance != kInf && sensor[all.User] ? 1 : 0;
+        }
+        EXPECT_GT(sensorHits, 0);  // without being told, rays do meet sensors
+    };
+    check(1000);
+    for (std::uint32_t user = 0; user < 60; ++user) {
+        Move(user, {0, 0, 0.5f});  // moving ones too
+        setSensor(user, !sensor[user]);
+    }
+    check(1000);
+}
+
+// Many volumes move every step (some far, some pinned, some long), others settle, are removed and
+// added: every pair with a flagged moving member must be found exactly once, and no other.
+TEST_F(BroadPhaseTest, MovingPairsAreEveryOverlapWithAFlaggedMovingVolumeOnce) {
+    using Pair = std::pair<std::uint32_t, std::uint32_t>;
+    std::uniform_real_distribution<float> step(-0.6f, 0.6f), unit(0, 1);
+    // A moving slab as long as the ground, so the moving set has a long list too.
+    Add(Shape::MakeBox({3, 1, 150}, glm::mat3(1), {0.5f, 0.5f, 140}));
+    const auto slab = static_cast<std::uint32_t>(_shapes.size() - 1);
+    _broad.SetPinned(_proxies[slab], true);
+    std::vector<bool> flagged(_shapes.size() + 100, false);
+    int found = 0;
+    for (int frame = 0; frame < 2 * BroadPhase::kSettleSteps; ++frame) {
+        std::fill(flagged.begin(), flagged.end(), false);
+        for (std::uint32_t user = 0; user < 150; ++user) {
+            if (!_alive[user] || (frame > 40 && user >= 100))
+                continue;  // fifty stop at frame 40 and settle by the end
+            Move(user, {0, 0, step(_rng)});
+            flagged[user] = unit(_rng) < 0.8f;  // moved but not every one is asked for
+        }
+        if (frame % 9 == 0)
+            Move(200 + frame, {0, 0, frame % 2 == 0 ? 250.0f : -250.0f});  // across the track
+        if (frame % 11 == 0)
+            Remove(400 + frame / 11);
+        if (frame % 13 == 0)
+            AddRandomShape();
+        flagged[slab] = frame % 2 == 0;
+
+        std::vector<Pair> pairs;
+        _broad.QueryMovingPairs([&](std::uint32_t user) { return flagged[user]; },
+                                [&](std::uint32_t a, std::uint32_t b) {
+                                    pairs.emplace_back(std::min(a, b), std::max(a, b));
+                                });
+        std::vector<Pair> expected;
+        for (std::uint32_t a = 0; a < _shapes.size(); ++a) {
+            for (std::uint32_t b = a + 1; b < _shapes.size(); ++b) {
+                if (!_alive[a] || !_alive[b])
+                    continue;
+                const bool askA = flagged[a] && _broad.IsMoving(_proxies[a]);
+                const bool askB = flagged[b] && _broad.IsMoving(_proxies[b]);
+                if ((askA || askB) && BoundsOf(_shapes[a]).Overlaps(BoundsOf(_shapes[b])))
+                    expected.emplace_back(a, b);
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());  // duplicates stay, so finding one twice fails
+        ASSERT_EQ(pairs, expected) << "frame " << frame;
+        found += static_cast<int>(pairs.size());
+        _broad.EndStep();
+    }
+    EXPECT_GT(found, 1000);  // the scene was dense enough to test something
 }
 
 TEST(BroadPhaseIdsTest, RemovedIdStaysRefusedAfterItsSlotIsReused) {

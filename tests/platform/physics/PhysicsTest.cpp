@@ -215,9 +215,12 @@ TEST_F(PhysicsTest, RayReturnsTheNearestSolidAndPassesThroughTriggers) {
     EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "middle");  // the trigger wall is skipped
     EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 0}), "");             // no direction, no hit
     EXPECT_EQ(FirstHit({0, 1, 0}, {0, 0, 1}, -1), "");
-    // A trigger made solid blocks rays at once.
+    // A trigger made solid blocks rays at once, and a solid made a trigger lets them pass.
     wall.GetComponent<BoxCollider>()->SetIsTrigger(false);
     EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "wall");
+    wall.GetComponent<BoxCollider>()->SetIsTrigger(true);
+    EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}), "middle");
+    EXPECT_EQ(FirstHit({0, 1, 13.5f}, {0, 0, -1}, 20, {.HitTriggers = true}), "wall");
 }
 
 TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveObjectsTakePart) {
@@ -470,6 +473,26 @@ private:
     std::vector<std::pair<std::string, std::string>>& _log;
 };
 
+using NamePair = std::pair<std::string, std::string>;
+
+/// The pairs that overlap now by a test of every pair from scratch (by object name).
+std::set<NamePair> TouchingPairs(const std::vector<Collider*>& colliders) {
+    std::set<NamePair> pairs;
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        for (std::size_t j = i + 1; j < colliders.size(); ++j) {
+            Collider& a = *colliders[i];
+            Collider& b = *colliders[j];
+            if (!a.IsInPhysics() || !b.IsInPhysics() || (!a.IsTrigger() && !b.IsTrigger()))
+                continue;
+            if (a.AttachedRigidbody() != nullptr && a.AttachedRigidbody() == b.AttachedRigidbody())
+                continue;
+            if (ShapesOverlap(a.WorldShape(), b.WorldShape()))
+                pairs.insert({a.GetGameObject().Name(), b.GetGameObject().Name()});
+        }
+    }
+    return pairs;
+}
+
 // Objects move (directly and through their parents), stand still for many steps, switch their
 // trigger flag and switch off and on; after every step the contacts sent and kept must be what a
 // test of every pair from scratch gives: a pair enters exactly in the step it begins to overlap.
@@ -498,25 +521,9 @@ TEST_F(PhysicsTest, ContactsMatchAFullPairTestEveryStepWhileFewThingsMove) {
         o.AddComponent<PairRecorder>(log);
     }
 
-    using Pair = std::pair<std::string, std::string>;
-    auto touching = [&] {
-        std::set<Pair> pairs;
-        for (std::size_t i = 0; i < colliders.size(); ++i) {
-            for (std::size_t j = i + 1; j < colliders.size(); ++j) {
-                Collider& a = *colliders[i];
-                Collider& b = *colliders[j];
-                if (!a.IsInPhysics() || !b.IsInPhysics() || (!a.IsTrigger() && !b.IsTrigger()))
-                    continue;
-                if (a.AttachedRigidbody() != nullptr &&
-                    a.AttachedRigidbody() == b.AttachedRigidbody())
-                    continue;
-                if (ShapesOverlap(a.WorldShape(), b.WorldShape()))
-                    pairs.insert({a.GetGameObject().Name(), b.GetGameObject().Name()});
-            }
-        }
-        return pairs;
-    };
+    auto touching = [&] { return TouchingPairs(colliders); };
 
+    using Pair = NamePair;
     std::set<Pair> before;
     int enters = 0;
     for (int step = 0; step < 400; ++step) {
@@ -557,6 +564,72 @@ TEST_F(PhysicsTest, ContactsMatchAFullPairTestEveryStepWhileFewThingsMove) {
         before = now;
     }
     EXPECT_GT(enters, 40);  // the run did make and break contacts
+}
+
+// A combat frame: bullets (trigger spheres) fly both ways every step through standing enemies with
+// kinematic bodies (solid boxes, trigger spheres) and still walls, and through each other; now
+// and then a wall is resized or becomes a trigger. Every step must send exactly the pairs that
+// began, as a test of every pair from scratch finds them.
+TEST_F(PhysicsTest, ContactsMatchAFullPairTestEveryStepWhileManyThingsMove) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> along(0.0f, 40.0f), across(-1.5f, 1.5f),
+        speed(0.1f, 0.5f);
+    std::vector<std::pair<std::string, std::string>> log;
+    std::vector<Collider*> colliders;
+    std::vector<Collider*> walls;
+    for (int i = 0; i < 8; ++i) {
+        GameObject& wall = Make("wall" + std::to_string(i), {1.5f, 1, 5.0f * i});
+        walls.push_back(&AddBox(wall, {1.5f, 2, 0.5f}));
+        colliders.push_back(walls.back());
+        wall.AddComponent<PairRecorder>(log);
+    }
+    for (int i = 0; i < 10; ++i) {
+        GameObject& enemy = Make("enemy" + std::to_string(i), {across(rng), 1, along(rng)});
+        enemy.AddComponent<Rigidbody>().SetIsKinematic(true);
+        colliders.push_back(i % 2 == 0 ? static_cast<Collider*>(&AddBox(enemy, {1, 2, 1}))
+                                       : &AddSphere(enemy, 1.0f, true));
+        enemy.AddComponent<PairRecorder>(log);
+    }
+    std::vector<std::pair<GameObject*, float>> bullets;
+    for (int i = 0; i < 40; ++i) {
+        GameObject& bullet = Make("bullet" + std::to_string(i), {across(rng), 1, along(rng)});
+        colliders.push_back(&AddSphere(bullet, 0.2f, true));
+        bullet.AddComponent<PairRecorder>(log);
+        bullets.emplace_back(&bullet, i % 3 == 0 ? -speed(rng) : speed(rng));
+    }
+
+    std::set<NamePair> before;
+    int enters = 0;
+    for (int step = 0; step < 300; ++step) {
+        for (auto& [bullet, v] : bullets) {
+            Transform& t = bullet->GetTransform();
+            glm::vec3 p = t.Position() + glm::vec3(0, 0, v);
+            if (p.z > 40.0f || p.z < 0.0f)
+                v = -v;  // back along the track
+            t.SetPosition(p);
+        }
+        if (step % 25 == 0) {
+            auto& wall = static_cast<BoxCollider&>(*walls[static_cast<std::size_t>(step / 25) % 8]);
+            wall.SetSize(wall.Size() * (step % 50 == 0 ? 1.5f : 0.8f));
+        }
+        if (step % 40 == 0)
+            walls[static_cast<std::size_t>(step / 40) % 8]->SetIsTrigger(step % 80 == 0);
+        log.clear();
+        _world.Step();
+        const std::set<NamePair> now = TouchingPairs(colliders);
+        std::multiset<NamePair> expected;
+        for (const NamePair& p : now) {
+            if (before.count(p) == 0) {
+                expected.insert(p);
+                expected.insert({p.second, p.first});
+            }
+        }
+        ASSERT_EQ(std::multiset<NamePair>(log.begin(), log.end()), expected) << "step " << step;
+        ASSERT_EQ(_physics.ContactCount(), now.size()) << "step " << step;
+        enters += static_cast<int>(expected.size());
+        before = now;
+    }
+    EXPECT_GT(enters, 400);
 }
 
 TEST_F(PhysicsTest, StillPairsKeepTheirContactUntilTheyChange) {
@@ -625,30 +698,35 @@ TEST_F(PhysicsTest, ABodyAttachedLaterEndsThePairsOfItsOwnParts) {
 
 TEST_F(PhysicsTest, ContactsThatBeginTogetherAreSentInTheTriggersSearchOrder) {
     // Solids made far first, so their creation order differs from their order along the track,
-    // all arrive on a still trigger in one step: they are sent in the order the trigger's own
-    // search meets them (from the near end), whichever side moved.
-    std::vector<GameObject*> solids;
-    for (const auto& [name, z] : std::vector<std::pair<std::string, float>>{
-             {"far", 2.0f}, {"near", 0.0f}, {"middle", 1.0f}}) {
-        solids.push_back(&Make(name, {10, 1, 50 + z}));
-        AddBox(*solids.back(), {1, 1, 0.5f});
+    // all arrive on a trigger in one step: they are sent in the order the trigger's own search
+    // meets them (from the near end), whichever side moved, the trigger standing or moving too.
+    for (const bool triggerMoves : {false, true}) {
+        SCOPED_TRACE(triggerMoves ? "the trigger moves too" : "the trigger stands");
+        const float z0 = triggerMoves ? 100.0f : 0.0f;  // the two cases far apart
+        std::vector<GameObject*> solids;
+        for (const auto& [name, z] : std::vector<std::pair<std::string, float>>{
+                 {"far", 2.0f}, {"near", 0.0f}, {"middle", 1.0f}}) {
+            solids.push_back(&Make(name, {10, 1, z0 + 50 + z}));
+            AddBox(*solids.back(), {1, 1, 0.5f});
+        }
+        GameObject& sweep = Make("sweep", {triggerMoves ? -10.0f : 0.0f, 1, z0 + 51});
+        AddBox(sweep, {1, 1, 4}, {0, 0, 0}, true);
+        auto& seen = sweep.AddComponent<ContactRecorder>().Seen;
+        GameObject& late = Make("late", {0, 1, z0 + 20});
+        AddSphere(late, 0.5f, true);  // a second trigger, after the first
+        auto& lateSeen = late.AddComponent<ContactRecorder>().Seen;
+        _world.Step();
+        for (GameObject* solid : solids) {
+            const glm::vec3 p = solid->GetTransform().Position();
+            solid->GetTransform().SetPosition({0, p.y, p.z});
+        }
+        late.GetTransform().SetPosition({0, 1, z0 + 52});
+        sweep.GetTransform().SetPosition({0, 1, z0 + 51});
+        _world.Step();
+        EXPECT_EQ(seen, (std::vector<std::string>{"near", "middle", "late", "far"}));  // along z
+        // The pair of two triggers is the lower slot's (sweep's) and goes with its contacts.
+        EXPECT_EQ(lateSeen, (std::vector<std::string>{"sweep", "far"}));
     }
-    GameObject& sweep = Make("sweep", {0, 1, 51});
-    AddBox(sweep, {1, 1, 4}, {0, 0, 0}, true);
-    auto& seen = sweep.AddComponent<ContactRecorder>().Seen;
-    GameObject& late = Make("late", {0, 1, 20});
-    AddSphere(late, 0.5f, true);  // a second trigger, after the first
-    auto& lateSeen = late.AddComponent<ContactRecorder>().Seen;
-    _world.Step();
-    for (GameObject* solid : solids) {
-        const glm::vec3 p = solid->GetTransform().Position();
-        solid->GetTransform().SetPosition({0, p.y, p.z});
-    }
-    late.GetTransform().SetPosition({0, 1, 52});
-    _world.Step();
-    EXPECT_EQ(seen, (std::vector<std::string>{"near", "middle", "late", "far"}));  // along z
-    // The pair of two triggers is the lower slot's (sweep's) and goes with its contacts.
-    EXPECT_EQ(lateSeen, (std::vector<std::string>{"sweep", "far"}));
 }
 
 TEST_F(PhysicsTest, CollidersFollowAMovedParentAtTheNextStep) {

@@ -32,6 +32,39 @@ TEST(TrailRenderer, ForgetsOldPointsAndAClearedTrailDoesNotJoinTheOldPlaceToTheN
     EXPECT_EQ(trail.ClearCount(), 1);
 }
 
+// A pooled bullet's trail must not grow its buffer frame after frame while it flies: that is an
+// allocation in the middle of play. It takes its room when made (for 60 frames a second), and at
+// a faster frame rate once, when it first fills.
+TEST(TrailRenderer, TakesRoomForAWholeTrailOnceAndThenRecordsWithoutGrowing) {
+    struct Case {
+        float Dt;
+        int SettleFrames;  // frames after which the room no longer changes
+    };
+    for (const Case c : {Case{1.0f / 60.0f, 0}, Case{1.0f / 120.0f, 70}}) {
+        SCOPED_TRACE(1.0f / c.Dt);
+        engine::testing::World world;
+        auto& bullet = world.GetScene().CreateGameObject("Bullet");
+        auto& trail = bullet.AddComponent<TrailRenderer>();
+        trail.SetTime(0.5f);
+        float z = 0.0f;
+        auto fly = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                z += 0.5f;
+                bullet.GetTransform().SetPosition({0, 1, z});
+                world.Step(c.Dt);
+            }
+        };
+        fly(c.SettleFrames + 1);
+        const std::size_t room = trail.Points().capacity();
+        for (int flight = 0; flight < 3; ++flight) {
+            fly(static_cast<int>(2.0f / c.Dt));  // two seconds, four times the trail's time
+            EXPECT_GE(trail.PositionCount(), static_cast<int>(0.5f / c.Dt) - 1);
+            EXPECT_EQ(trail.Points().capacity(), room) << "flight " << flight;
+            trail.Clear();  // back to the pool and out again
+        }
+    }
+}
+
 TEST(ParticleSystem, AOneShotBurstPlaysForItsDurationAndItsParticlesLifetime) {
     engine::testing::World world;
     auto& muzzle = world.GetScene().CreateGameObject("Muzzle");

@@ -1,11 +1,13 @@
 // Argument checks shared by the template and both kits: an absent reference argument is refused
-// before an operation does anything else.
+// before an operation does anything else. The message is a view, so a check that passes (most do,
+// many in every frame) builds no string.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace KOZ::Kit::BaseKit::Utils {
 
@@ -19,9 +21,9 @@ public:
         CheckNotNull(value, NullMessage);
     }
     template <typename T>
-    static void CheckNotNull(const T* value, const std::string& errorMessage) {
+    static void CheckNotNull(const T* value, std::string_view errorMessage) {
         if (value == nullptr)
-            throw std::invalid_argument(errorMessage);
+            throw std::invalid_argument(std::string(errorMessage));
     }
 
     template <typename T>
@@ -29,9 +31,9 @@ public:
         CheckNotNull(value, NullMessage);
     }
     template <typename T>
-    static void CheckNotNull(const std::optional<T>& value, const std::string& errorMessage) {
+    static void CheckNotNull(const std::optional<T>& value, std::string_view errorMessage) {
         if (!value.has_value())
-            throw std::invalid_argument(errorMessage);
+            throw std::invalid_argument(std::string(errorMessage));
     }
 
     template <typename T>
@@ -39,7 +41,7 @@ public:
         CheckNotNull(value.get());
     }
     template <typename T>
-    static void CheckNotNull(const std::shared_ptr<T>& value, const std::string& errorMessage) {
+    static void CheckNotNull(const std::shared_ptr<T>& value, std::string_view errorMessage) {
         CheckNotNull(value.get(), errorMessage);
     }
     template <typename T>
@@ -47,7 +49,7 @@ public:
         CheckNotNull(value.get());
     }
     template <typename T>
-    static void CheckNotNull(const std::unique_ptr<T>& value, const std::string& errorMessage) {
+    static void CheckNotNull(const std::unique_ptr<T>& value, std::string_view errorMessage) {
         CheckNotNull(value.get(), errorMessage);
     }
 
@@ -57,9 +59,9 @@ public:
     static void CheckNotNull(const F& value) { CheckNotNull(value, NullMessage); }
     template <typename F>
     requires requires(const F& f) { static_cast<bool>(f); }
-    static void CheckNotNull(const F& value, const std::string& errorMessage) {
+    static void CheckNotNull(const F& value, std::string_view errorMessage) {
         if (!static_cast<bool>(value))
-            throw std::invalid_argument(errorMessage);
+            throw std::invalid_argument(std::string(errorMessage));
     }
 };
 
