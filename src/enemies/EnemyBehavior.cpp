@@ -1,5 +1,7 @@
 #include "enemies/EnemyBehavior.h"
 
+#include <glm/geometric.hpp>
+
 #include "enemies/BulletPoolManager.h"
 #include "enemies/EnemiesManager.h"
 #include "enemies/EnemyKillRange.h"
@@ -159,6 +161,21 @@ void EnemyBehavior::OnDestroy() {
         GetScene().Destroy(*loot);
     if (engine::GameObject* loot = _readyLoot.Get())
         GetScene().Destroy(*loot);
+}
+
+engine::Routine EnemyBehavior::NoticePlayer(engine::Ref<engine::Transform> player,
+                                            float attackDelay) {
+    for (;;) {
+        const engine::Transform* target = player.Get();
+        if (target != nullptr && glm::distance(GetTransform().Position(), target->Position()) <=
+                                     _settings.PlayerDetectionDistance) {
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
+    Play(_alertFeedbacks);
+    CombatEvents::OnAlerted()(Kind());
+    co_await engine::WaitForSeconds{attackDelay};
 }
 
 void EnemyBehavior::StopTweensAndRoutines() {

@@ -14,6 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 #include "platform/render/Material.h"
 
 namespace engine {
@@ -103,6 +104,10 @@ protected:
     /// the tuning's bullet damage, death at 0, and the health bar follows.
     virtual void ReceiveBullet(engine::Transform& bullet);
 
+    /// Waits, checking once per frame, until `player` stands within the detection distance; then
+    /// plays the alert, raises OnAlerted and waits `attackDelay` seconds (the shield bearer's and
+    /// the shooter's notice).
+    engine::Routine NoticePlayer(engine::Ref<engine::Transform> player, float attackDelay);
     /// Stops every tween on the enemy's transform and every routine of this component.
     void StopTweensAndRoutines();
     void SetTrigger(int hash);

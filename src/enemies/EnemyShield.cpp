@@ -1,7 +1,5 @@
 #include "enemies/EnemyShield.h"
 
-#include <glm/geometric.hpp>
-
 #include "enemies/BulletPoolManager.h"
 #include "game/GameManager.h"
 #include "platform/animation/Animator.h"
@@ -28,17 +26,7 @@ void EnemyShield::LoadLevel() {
 }
 
 engine::Routine EnemyShield::WaitRoutine() {
-    for (;;) {
-        const engine::Transform* player = _player.Get();
-        if (player != nullptr && glm::distance(GetTransform().Position(), player->Position()) <=
-                                     _settings.PlayerDetectionDistance) {
-            break;
-        }
-        co_await engine::NextFrame{};
-    }
-    Play(_alertFeedbacks);
-    CombatEvents::OnAlerted()(EnemyKind::Shield);
-    co_await engine::WaitForSeconds{_charge.InitialTimeToAttack};
+    co_await NoticePlayer(_player, _charge.InitialTimeToAttack);
     SetTrigger(_runParameter);
     StartRoutine(RunRoutine());
 }

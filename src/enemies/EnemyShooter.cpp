@@ -54,17 +54,7 @@ void EnemyShooter::Die(bool slammed) {
 }
 
 engine::Routine EnemyShooter::WatchRoutine() {
-    for (;;) {
-        const engine::Transform* player = _player.Get();
-        if (player != nullptr && glm::distance(GetTransform().Position(), player->Position()) <=
-                                     _settings.PlayerDetectionDistance) {
-            break;
-        }
-        co_await engine::NextFrame{};
-    }
-    Play(_alertFeedbacks);
-    CombatEvents::OnAlerted()(EnemyKind::Shooter);
-    co_await engine::WaitForSeconds{_burst.InitialTimeToAttack};
+    co_await NoticePlayer(_player, _burst.InitialTimeToAttack);
     StartRoutine(ShootRoutine());
 }
 
