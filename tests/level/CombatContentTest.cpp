@@ -714,6 +714,25 @@ TEST_F(ShippedPickups, AHealGivesALifeBackAndIsTaken) {
     EXPECT_EQ(healRef.Get(), nullptr);
 }
 
+TEST_F(ShippedPickups, TheDashAtAShippedEnemyEndsOnTheGround) {
+    // A sniper facing away down the track: the character runs into its kill range from behind.
+    engine::GameObject& sniper = PlaceAhead("Sniper", 4.0f);
+    EnemyBehavior* enemy = sniper.GetComponent<EnemyBehavior>();
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(world.StepUntil(
+        [&] {
+            world.Hold({100.0f, 100.0f});
+            return !enemy->IsAlive();
+        },
+        3.0f));
+    EXPECT_TRUE(enemy->DiedSlammed());
+    world.HoldFor(8);
+    EXPECT_FALSE(world.player->IsAttacking());
+    // The dash went to the kill range's own place, the enemy's feet, not its centre.
+    EXPECT_EQ(world.character->GetTransform().Position().y, 0.0f);
+    EXPECT_TRUE(GameManager::IsGamePlaying());
+}
+
 TEST_F(ShippedPickups, ABombKillsTheCharacterThatRunsIntoIt) {
     PlaceAhead("Bomb", 3.0f);
     world.HoldFor(90);
