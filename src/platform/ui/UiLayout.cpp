@@ -105,15 +105,11 @@ struct Walk {
                 return;
         }
         CanvasGroupState state = group;
-        if (object.GetComponent<CanvasGroup>() != nullptr) {
-            static std::vector<CanvasGroup*> groups;  // used up before the walk goes deeper
-            groups.clear();
-            object.GetComponents(groups);
-            for (const CanvasGroup* g : groups) {
-                if (g->Enabled())
-                    state = state.Then(*g);
-            }
-        }
+        // Read in place: a walk that meets its first group allocates nothing.
+        object.ForEachComponent<CanvasGroup>([&state](const CanvasGroup& g) {
+            if (g.Enabled())
+                state = state.Then(g);
+        });
         Fn(Context, UiElement{object, frame.ToScreen(), state, *Root});
         for (Transform* child : object.GetTransform().Children()) {
             GameObject& childObject = child->GetGameObject();
