@@ -1,5 +1,7 @@
 #include "platform/ui/UiLayout.h"
 
+#include <algorithm>
+
 #include <glm/common.hpp>
 
 #include <vector>
@@ -126,6 +128,12 @@ std::vector<Canvas*>& ScratchRoots() {
 }
 
 }  // namespace
+
+void ReserveUiRoots(std::size_t count) {
+    std::vector<Canvas*>& roots = ScratchRoots();
+    if (roots.capacity() < count)
+        roots.reserve(std::max(count, 2 * roots.capacity()));
+}
 
 void VisitUiInDrawOrder(const Scene& scene, const IScreen& screen, UiVisitFn fn, void* context) {
     static int depth = 0;

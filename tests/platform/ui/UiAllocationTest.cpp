@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -26,7 +28,7 @@ struct GroupCase {
     int GroupsOnButton;  // canvas groups on the button itself
 };
 
-class UiAllocationTest : public ::testing::TestWithParam<GroupCase> {
+class UiAllocationTest : public ::testing::Test {
 protected:
     engine::testing::World world;
     engine::FixedScreen screen{1000, 2000};
@@ -50,7 +52,10 @@ protected:
     }
 };
 
-TEST_P(UiAllocationTest, TheFirstRayAndTapThroughCanvasGroupsAllocateNothing) {
+class UiGroupAllocationTest : public UiAllocationTest,
+                              public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(UiGroupAllocationTest, TheFirstRayAndTapThroughCanvasGroupsAllocateNothing) {
     const GroupCase& c = GetParam();
     GameObject& canvas = world.GetScene().CreateGameObject("Canvas");
     canvas.AddComponent<engine::Canvas>();
@@ -82,7 +87,36 @@ TEST_P(UiAllocationTest, TheFirstRayAndTapThroughCanvasGroupsAllocateNothing) {
     EXPECT_EQ(clicks, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, UiAllocationTest,
+TEST_F(UiAllocationTest, ATapOnACanvasEnabledInPlayAllocatesNothing) {
+    // Canvases made with the scene, all but the first switched off: the later ones appear in play
+    // (a window), above the first.
+    constexpr int kCanvases = 5;
+    std::vector<engine::Canvas*> canvases;
+    for (int i = 0; i < kCanvases; ++i) {
+        GameObject& object = world.GetScene().CreateGameObject("Canvas " + std::to_string(i));
+        engine::Canvas& canvas = object.AddComponent<engine::Canvas>();
+        canvas.SetSortingOrder(i);
+        object.AddComponent<engine::RectTransform>();
+        MakeRect(&object, "Panel", {500, 500}).AddComponent<engine::Image>();
+        if (i > 0)
+            canvas.SetEnabled(false);
+        canvases.push_back(&canvas);
+    }
+    ASSERT_TRUE(ui.Raycast({100, 100}).has_value());  // one root canvas walked
+    for (engine::Canvas* canvas : canvases)
+        canvas->SetEnabled(true);
+
+    const std::uint64_t before = testsupport::HeapAllocations();
+    const auto hit = ui.Raycast({100, 100});
+    const std::uint64_t made = testsupport::HeapAllocations() - before;
+
+    EXPECT_EQ(made, 0u);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->Object->GetTransform().Parent()->GetGameObject(),
+              &canvases.back()->GetGameObject());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, UiGroupAllocationTest,
                          ::testing::Values(GroupCase{1, 0}, GroupCase{0, 1}, GroupCase{3, 2},
                                            GroupCase{6, 6}));
 
