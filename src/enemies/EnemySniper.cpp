@@ -75,6 +75,14 @@ void EnemySniper::Init() {
     _vertices.assign(static_cast<std::size_t>(_snipe.NbRays) + 1, glm::vec3(0.0f));
     _uv.assign(_vertices.size(), glm::vec2(0.0f));
     _triangles.assign(3 * static_cast<std::size_t>(_snipe.NbRays - 1), 0);
+    // Each fan holds this many points and indices whenever it is drawn: its arrays take that
+    // room now and stay empty, so that the first aim in play allocates nothing.
+    for (engine::Mesh* mesh : {_mesh.get(), _meshAim.get(), _meshAimCenter.get()}) {
+        mesh->SetVertices(_vertices);
+        mesh->SetUv(_uv);
+        mesh->SetTriangles(_triangles);
+        mesh->Clear();
+    }
 
     _angle = -_snipe.FieldOfView / 2.0f;
     _angleStep = _snipe.FieldOfView / static_cast<float>(_snipe.NbRays - 1);

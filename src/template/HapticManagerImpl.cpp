@@ -30,7 +30,7 @@ HapticManagerImpl::HapticManagerImpl(engine::Platform& platform, const engine::T
     _iOSEnabled = iOSEnabled;
     _androidEnabled = androidEnabled;
     _minDelayBetweenHaptics = minDelayBetweenHaptics;
-    _hapticTimers.clear();
+    _hapticTimers.fill(std::nullopt);
     _continuousHapticTime = 0.0f;
 }
 
@@ -75,13 +75,13 @@ void HapticManagerImpl::Haptic(engine::HapticType hapticType) {
     if (!ShouldVibrate())
         return;
     const float now = Now();
-    auto it = _hapticTimers.find(hapticType);
-    if (it != _hapticTimers.end()) {
-        if (now < it->second + _minDelayBetweenHaptics)
+    const auto kind = static_cast<std::size_t>(hapticType);
+    // A value outside the named kinds has no slot of its own and is never held back.
+    if (kind < _hapticTimers.size()) {
+        std::optional<float>& last = _hapticTimers[kind];
+        if (last && now < *last + _minDelayBetweenHaptics)
             return;
-        it->second = now;
-    } else {
-        _hapticTimers.emplace(hapticType, now);
+        last = now;
     }
     if (_platform.Haptics != nullptr)
         _platform.Haptics->Haptic(hapticType);

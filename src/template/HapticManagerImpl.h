@@ -3,8 +3,9 @@
 // real seconds since start-up.
 #pragma once
 
-#include <map>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "template/IDataManager.h"
 #include "template/IHapticManager.h"
@@ -51,7 +52,10 @@ private:
     bool _iOSEnabled = false;
     bool _androidEnabled = false;
     float _minDelayBetweenHaptics = 0.0f;
-    std::map<engine::HapticType, float> _hapticTimers;
+    /// The time of the last haptic of each kind, none before the first: one slot per kind,
+    /// so that the first of a kind allocates nothing.
+    std::array<std::optional<float>, static_cast<std::size_t>(engine::HapticType::None) + 1>
+        _hapticTimers;
     float _continuousHapticTime = 0.0f;
 };
 

@@ -68,6 +68,8 @@ public:
         _inPoolParent = inPool;
         _pool.Clear();
         _picked.clear();
+        _instances = 0;
+        _room = 0;
         _isInit = true;
         try {
             for (int i = 0; i < _numberToInstantiate; ++i)
@@ -77,6 +79,8 @@ public:
             scene.Destroy(poolParent);
             _pool.Clear();
             _picked.clear();
+            _instances = 0;
+            _room = 0;
             _isInit = false;
             throw;
         }
@@ -86,8 +90,10 @@ public:
         if (!_isInit)
             Init();
         T* item = TakeIdle();
-        if (item == nullptr)
+        if (item == nullptr) {
             item = &MakeInstance();
+            TakeRoomFor(++_instances);
+        }
         _picked.emplace_back(item);
         item->GetTransform().SetParent(&_pickedParent->GetTransform(), true);
         item->GetGameObject().SetActive(true);
@@ -125,6 +131,8 @@ public:
             holder->GetScene().Destroy(*holder);
         _pool.Clear();
         _picked.clear();
+        _instances = 0;
+        _room = 0;
         _poolParent.Reset();
         _pickedParent.Reset();
         _inPoolParent.Reset();
@@ -150,6 +158,11 @@ private:
             _front = 0;
             _count = 0;
         }
+        /// Room for `count` items, so that holding up to that many allocates nothing.
+        void Reserve(std::size_t count) {
+            if (count > _slots.size())
+                Resize(count);
+        }
         void PushBack(engine::Ref<T> item) {
             if (_count == _slots.size())
                 Grow();
@@ -172,8 +185,9 @@ private:
         }
 
     private:
-        void Grow() {
-            std::vector<engine::Ref<T>> bigger(std::max<std::size_t>(8, _slots.size() * 2));
+        void Grow() { Resize(std::max<std::size_t>(8, _slots.size() * 2)); }
+        void Resize(std::size_t size) {
+            std::vector<engine::Ref<T>> bigger(size);
             for (std::size_t i = 0; i < _count; ++i)
                 bigger[i] = _slots[(_front + i) % _slots.size()];
             _slots = std::move(bigger);
@@ -227,16 +241,31 @@ private:
         return *item;
     }
 
+    /// Every copy the pool holds is either idle or picked, under one holder or the other: each
+    /// list takes room for all of them as soon as the pool holds them, so that picking and
+    /// returning never grows one in play.
+    void TakeRoomFor(std::size_t instances) {
+        if (instances <= _room)
+            return;
+        _room = std::max<std::size_t>({8, 2 * _room, instances});
+        _pool.Reserve(_room);
+        _picked.reserve(_room);
+        _pickedParent->GetTransform().ReserveChildren(_room);
+        _inPoolParent->GetTransform().ReserveChildren(_room);
+    }
+
     void PutBack(T& instance) {
         if (IsInPool(instance))
             return;
         // An instance returned after Clear brings the holders back.
         if (!_isInit)
             Init();
-        _pool.PushBack(engine::Ref<T>(instance));
         const auto it = std::find(_picked.begin(), _picked.end(), engine::Ref<T>(instance));
         if (it != _picked.end())
             _picked.erase(it);
+        else
+            TakeRoomFor(++_instances);  // a new copy, or one adopted from outside
+        _pool.PushBack(engine::Ref<T>(instance));
         instance.GetTransform().SetParent(&_inPoolParent->GetTransform(), true);
         instance.GetGameObject().SetActive(false);
     }
@@ -251,6 +280,8 @@ private:
     engine::Ref<engine::GameObject> _inPoolParent;
     IdleQueue _pool;
     std::vector<engine::Ref<T>> _picked;
+    std::size_t _instances = 0;  ///< copies made or adopted since Init
+    std::size_t _room = 0;       ///< copies the lists and holders have room for
     bool _isInit = false;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);  ///< watched by delayed returns
 };

@@ -86,6 +86,16 @@ public:
                 out.push_back(t);
         }
     }
+    /// Calls fn(T&) for every component of type T, in order, without gathering them anywhere.
+    template <typename T, typename Fn>
+    void ForEachComponent(Fn&& fn) const {
+        for (const auto& c : _components) {
+            if (c->_removed)
+                continue;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                fn(*t);
+        }
+    }
     /// First T on this object or a descendant, depth first; inactive objects only when asked.
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {

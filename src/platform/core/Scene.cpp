@@ -48,6 +48,10 @@ GameObject& Scene::CreateGameObject(std::string name, std::unique_ptr<Transform>
         new GameObject(*this, std::move(name), std::move(transform)));
     GameObject& ref = *object;
     _objects.push_back(std::move(object));
+    // An object is queued at most once per flush: room for every object the scene holds means a
+    // destruction in play never grows the queue.
+    if (_destroyQueue.capacity() < _objects.capacity())
+        _destroyQueue.reserve(_objects.capacity());
     if (parent != nullptr) {
         ref._transform->SetParent(parent, false);
         // A child made under an object already doomed goes with it.

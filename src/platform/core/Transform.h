@@ -93,6 +93,8 @@ public:
     /// Child by index; throws std::out_of_range.
     Transform& GetChild(std::size_t index) const;
     const std::vector<Transform*>& Children() const { return _children; }
+    /// Takes room for `count` children, so that parenting up to that many allocates nothing.
+    void ReserveChildren(std::size_t count) { _children.reserve(count); }
     /// Descendant by name or by a path of names separated by '/' ("Body/Gun"); nullptr if none.
     Transform* Find(std::string_view path) const;
     std::size_t GetSiblingIndex() const;

@@ -7,6 +7,7 @@
 #include "platform/core/StaticState.h"
 #include "platform/core/Transform.h"
 #include "platform/render/IScreen.h"
+#include "platform/ui/UiLayout.h"
 
 namespace engine {
 
@@ -15,6 +16,19 @@ ActiveSet<Canvas>& Canvas::EnabledSet() {
     static const bool registered = StaticState::Register("engine::Canvas", [] { enabled.Clear(); });
     (void)registered;
     return enabled;
+}
+
+std::size_t& Canvas::LiveCount() {
+    static std::size_t live = 0;
+    return live;
+}
+
+// The interface walk lists the enabled root canvases, never more than there are canvases.
+Canvas::Canvas() {
+    detail::ReserveUiRoots(++LiveCount());
+}
+Canvas::~Canvas() {
+    --LiveCount();
 }
 
 void Canvas::OnEnable() {

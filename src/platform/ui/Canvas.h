@@ -2,6 +2,8 @@
 // scaler maps to pixels) and it is drawn, and hit, while the component is enabled.
 #pragma once
 
+#include <cstddef>
+
 #include <glm/vec2.hpp>
 
 #include "platform/core/Component.h"
@@ -49,10 +51,17 @@ public:
     template <typename Fn>
     static void ForEachEnabled(const Scene& scene, Fn&& fn);
 
+    Canvas();
+    ~Canvas() override;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    static std::size_t& LiveCount();
+
     Mode _mode = Mode::ScreenSpaceOverlay;
     int _sortingOrder = 0;
     Scaling _scaling = Scaling::ConstantPixelSize;

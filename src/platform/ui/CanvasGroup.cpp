@@ -1,7 +1,5 @@
 #include "platform/ui/CanvasGroup.h"
 
-#include <vector>
-
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 
@@ -16,17 +14,11 @@ CanvasGroupState CanvasGroupState::Then(const CanvasGroup& group) const {
 CanvasGroupState CanvasGroupState::Of(const GameObject& object) {
     const Transform* parent = object.GetTransform().Parent();
     CanvasGroupState state = parent != nullptr ? Of(parent->GetGameObject()) : CanvasGroupState{};
-    if (object.GetComponent<CanvasGroup>() == nullptr)
-        return state;
-    // Asked on every tap and raycast: the list is gathered into a reused buffer (filled and read
-    // after the recursion above, so the calls never share it).
-    thread_local std::vector<CanvasGroup*> groups;
-    groups.clear();
-    object.GetComponents(groups);
-    for (const CanvasGroup* group : groups) {
-        if (group->Enabled())
-            state = state.Then(*group);
-    }
+    // Asked on every tap and raycast: the groups are read in place, never gathered.
+    object.ForEachComponent<CanvasGroup>([&state](const CanvasGroup& group) {
+        if (group.Enabled())
+            state = state.Then(group);
+    });
     return state;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/UiLayout.h"
 
+#include <algorithm>
+
 #include <glm/common.hpp>
 
 #include <vector>
@@ -105,15 +107,11 @@ struct Walk {
                 return;
         }
         CanvasGroupState state = group;
-        if (object.GetComponent<CanvasGroup>() != nullptr) {
-            static std::vector<CanvasGroup*> groups;  // used up before the walk goes deeper
-            groups.clear();
-            object.GetComponents(groups);
-            for (const CanvasGroup* g : groups) {
-                if (g->Enabled())
-                    state = state.Then(*g);
-            }
-        }
+        // Read in place: a walk that meets its first group allocates nothing.
+        object.ForEachComponent<CanvasGroup>([&state](const CanvasGroup& g) {
+            if (g.Enabled())
+                state = state.Then(g);
+        });
         Fn(Context, UiElement{object, frame.ToScreen(), state, *Root});
         for (Transform* child : object.GetTransform().Children()) {
             GameObject& childObject = child->GetGameObject();
@@ -130,6 +128,12 @@ std::vector<Canvas*>& ScratchRoots() {
 }
 
 }  // namespace
+
+void ReserveUiRoots(std::size_t count) {
+    std::vector<Canvas*>& roots = ScratchRoots();
+    if (roots.capacity() < count)
+        roots.reserve(std::max(count, 2 * roots.capacity()));
+}
 
 void VisitUiInDrawOrder(const Scene& scene, const IScreen& screen, UiVisitFn fn, void* context) {
     static int depth = 0;

@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -52,6 +53,9 @@ struct UiElement {
 namespace detail {
 using UiVisitFn = void (*)(void* context, const UiElement& element);
 void VisitUiInDrawOrder(const Scene& scene, const IScreen& screen, UiVisitFn fn, void* context);
+/// Room in the walk's list of root canvases for `count` of them: each canvas made passes the
+/// number alive, so that a walk never grows the list in play.
+void ReserveUiRoots(std::size_t count);
 }  // namespace detail
 
 /// Calls fn(const UiElement&) for every active object under the enabled root overlay canvases of
