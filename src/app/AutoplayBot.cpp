@@ -21,6 +21,9 @@
 #include "platform/physics/Physics.h"
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
+#include "ui/IWindow.h"
+#include "ui/LoseWindow.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -44,6 +47,9 @@ constexpr float ShooterReach = 15.0f;
 /// What things cost in a lane (a life is worth about 3; death 10).
 constexpr float Lethal = 10.0f;
 constexpr float Harmful = 3.0f;
+/// What an enemy the bot dares draws it, and how far beyond that enemy's reach it starts the run.
+constexpr float DareGain = 4.0f;
+constexpr float DareMargin = 4.0f;
 /// A cost difference smaller than this does not change the bot's mind.
 constexpr float Hysteresis = 0.25f;
 
@@ -90,6 +96,42 @@ float AutoplayBot::Uniform(float low, float high) {
     return low + (high - low) * unit;
 }
 
+float AutoplayBot::Boldness() const {
+    const int span = std::max(1, _settings.BoldWins - _settings.CautiousWins);
+    return std::clamp(static_cast<float>(_streak - _settings.CautiousWins) / span, 0.0f, 1.0f);
+}
+
+float AutoplayBot::Bolder(float careful, float bold) const {
+    return careful + (bold - careful) * Boldness();
+}
+
+void AutoplayBot::EndLevel(bool won) {
+    // A loss brings caution back: half the streak's confidence is gone.
+    _streak = won ? _streak + 1 : _streak / 2;
+}
+
+void AutoplayBot::Died(HarmSource cause) {
+    _wary[static_cast<std::size_t>(cause)] = true;
+}
+
+bool AutoplayBot::Wary(HarmSource cause) const {
+    return _wary[static_cast<std::size_t>(cause)];
+}
+
+HarmSource AutoplayBot::HarmOf(EnemyKind kind) {
+    switch (kind) {
+        case EnemyKind::Patroller:
+            return HarmSource::Patroller;
+        case EnemyKind::Shield:
+            return HarmSource::Shield;
+        case EnemyKind::Shooter:
+            return HarmSource::Bullet;
+        case EnemyKind::Sniper:
+            return HarmSource::OneShotBullet;
+    }
+    return HarmSource::Bullet;
+}
+
 void AutoplayBot::Reset() {
     _holding = false;
     _wallWish = false;
@@ -98,6 +140,10 @@ void AutoplayBot::Reset() {
 }
 
 void AutoplayBot::BeginLevel(engine::Scene& scene, PlayerController& character) {
+    if (_begun)
+        EndLevel(!_levelLost);
+    _begun = true;
+    _levelLost = false;
     Reset();
     _judgement = Uniform(1.0f - _settings.Misjudgement, 1.0f + _settings.Misjudgement);
     _enemies.clear();
@@ -113,15 +159,26 @@ void AutoplayBot::BeginLevel(engine::Scene& scene, PlayerController& character) 
     _rifles.clear();
     for (engine::GameObject* rifle : scene.FindGameObjectsWithTag("Pickup"))
         _rifles.emplace_back(rifle);
-    const auto lapses = [this](std::size_t count, std::vector<bool>& out) {
+    const auto draw = [this](std::size_t count, float chance, std::vector<bool>& out) {
         out.assign(count, false);
         for (std::size_t i = 0; i < count; ++i)
-            out[i] = Uniform(0.0f, 1.0f) < _settings.LapseChance;
+            out[i] = Uniform(0.0f, 1.0f) < chance;
     };
-    lapses(_enemies.size(), _overlookedEnemies);
-    lapses(_bombs.size(), _overlookedBombs);
+    const float lapseChance = Bolder(_settings.LapseChance, _settings.BoldLapseChance);
+    draw(_enemies.size(), lapseChance, _overlookedEnemies);
+    draw(_bombs.size(), Wary(HarmSource::Bomb) ? 0.0f : lapseChance, _overlookedBombs);
+    draw(_enemies.size(), Bolder(0.0f, _settings.BoldDareChance), _daredEnemies);
+    for (std::size_t i = 0; i < _enemies.size(); ++i) {
+        const EnemyKind kind = _enemies[i]->Kind();
+        // What has killed the character once is never overlooked or dared again.
+        if (Wary(HarmOf(kind)))
+            _overlookedEnemies[i] = _daredEnemies[i] = false;
+        if (_overlookedEnemies[i] || (kind != EnemyKind::Shooter && kind != EnemyKind::Sniper))
+            _daredEnemies[i] = false;
+    }
     _equipment = engine::Ref<PlayerEquipment>(
         character.GetGameObject().GetComponentInChildren<PlayerEquipment>(true));
+    _interface = engine::Ref<UIManager>(scene.FindObjectOfType<UIManager>(true));
 }
 
 void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, float dt) {
@@ -134,6 +191,13 @@ void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, flo
     s.Armed = equipment != nullptr && equipment->CurrentEquipment() != Equipment::None;
     s.Life = character.LifeCurrent();
     s.TotalLife = character.TotalLife();
+    s.Lost = false;
+    if (const UIManager* ui = _interface.Get(); ui != nullptr && !s.Playing) {
+        const auto status = ui->GetLoseWindow().VisibilityStatus();
+        s.Lost = status == KOZ::PrototypeTemplate::WindowVisibilityStatus::Opening ||
+                 status == KOZ::PrototypeTemplate::WindowVisibilityStatus::Opened;
+    }
+    s.KilledBy = character.LastHarm();
 
     s.Enemies.clear();
     for (std::size_t i = 0; i < _enemies.size(); ++i) {
@@ -145,6 +209,7 @@ void AutoplayBot::Observe(engine::Scene& scene, PlayerController& character, flo
             continue;
         SeenEnemy e;
         e.Kind = enemy->Kind();
+        e.Dared = _daredEnemies[i];
         const engine::Transform& t = enemy->GetTransform();
         e.Position = t.Position();
         const glm::vec3 forward = Flat(t.Forward());
@@ -240,7 +305,8 @@ bool AutoplayBot::OverlookedSpawner(const engine::Transform* spawner) const {
         return false;
     for (std::size_t i = 0; i < _enemies.size(); ++i) {
         const EnemyBehavior* enemy = _enemies[i].Get();
-        if (_overlookedEnemies[i] && enemy != nullptr && &enemy->GetTransform() == spawner)
+        if ((_overlookedEnemies[i] || _daredEnemies[i]) && enemy != nullptr &&
+            &enemy->GetTransform() == spawner)
             return true;
     }
     return false;
@@ -315,7 +381,8 @@ bool AutoplayBot::PathHit(const Situation& s, float laneX, const glm::vec3& from
                           bool aimed) const {
     if (speed <= 0.0f)
         return false;
-    const float flight = std::min(BulletHorizon, range / speed);
+    const float flight =
+        std::min(BulletHorizon * Bolder(1.0f, _settings.BoldLookAhead), range / speed);
     constexpr float Step = 0.02f;
     // A lane change starts after a reaction the bot cannot foresee: the way is safe only when
     // it is safe at the quickest, the usual and the slowest reaction.
@@ -356,6 +423,10 @@ float AutoplayBot::EnemyCost(engine::Physics& physics, const Situation& s, const
     const glm::vec3 eye = e.Position + glm::vec3(0.0f, EyeHeight, 0.0f);
     const glm::vec3 chest = at + glm::vec3(0.0f, EyeHeight, 0.0f);
     const bool inLane = std::abs(e.Position.x - at.x) < 1.6f;
+    if (e.Dared && (e.Kind == EnemyKind::Shooter || e.Kind == EnemyKind::Sniper)) {
+        // Sure to get there first, the bot runs at it down its lane to dash it.
+        return inLane && dz > 0.0f && distance <= e.Detection + DareMargin ? -DareGain : 0.0f;
+    }
     switch (e.Kind) {
         case EnemyKind::Shield: {
             // Its charge runs along its facing; one coming down this lane is to be let pass.
@@ -373,8 +444,9 @@ float AutoplayBot::EnemyCost(engine::Physics& physics, const Situation& s, const
                 return 0.0f;
             if (open) {
                 // Aimed at: a burst under way costs a life or more; between bursts less. Armed,
-                // the character shoots back and the trade is worth it while it has lives.
-                if (s.Armed && s.Life >= 2)
+                // the character shoots back and the trade is worth it while it has lives (to a
+                // bold bot, down to its last).
+                if (s.Armed && s.Life >= (Boldness() >= 0.5f ? 1 : 2))
                     return 1.0f;
                 return e.Bursting ? Harmful : 0.4f * Harmful;
             }
@@ -414,8 +486,10 @@ float AutoplayBot::EnemyCost(engine::Physics& physics, const Situation& s, const
             // Its cone, read from where it stands: the nearest point of the character's box
             // within its reach and angle, and no wall in between. Soon is worse than later.
             float seen = 0.0f;
+            const float foresight = Bolder(1.0f, _settings.BoldLookAhead);
             const float aheads[] = {0.0f, 0.15f, 0.3f, 0.45f};
             for (float ahead : aheads) {
+                ahead *= foresight;
                 const glm::vec3 p = at + glm::vec3(0.0f, 0.0f, speed * ahead);
                 const glm::vec3 q{std::clamp(e.Position.x, p.x - HalfWidth, p.x + HalfWidth), p.y,
                                   std::clamp(e.Position.z, p.z - HalfWidth, p.z + HalfWidth)};
@@ -443,11 +517,12 @@ float AutoplayBot::LaneCost(engine::Physics& physics, const Situation& s, float 
     const bool open = laneX < 0.0f;
     const float speed = open ? _settings.SpeedLeft : _settings.SpeedRight;
     const glm::vec3 at{laneX, s.Character.y, s.Character.z};
+    const float foresight = Bolder(1.0f, _settings.BoldLookAhead);
     float cost = 0.0f;
     for (const glm::vec3& bomb : s.Bombs) {
         const float dz = bomb.z - at.z;
         if (std::abs(bomb.x - laneX) < 1.5f && dz > -1.0f &&
-            dz < (2.0f + speed * 0.8f) * _judgement)
+            dz < (2.0f + speed * 0.8f * foresight) * _judgement)
             cost += Lethal;
     }
     bool target = false;
@@ -463,13 +538,15 @@ float AutoplayBot::LaneCost(engine::Physics& physics, const Situation& s, float 
         const float dz = p.z - at.z;
         return std::abs(p.x - laneX) < 1.5f && dz > 0.0f && dz < 8.0f;
     };
-    if (s.Life < s.TotalLife) {
+    // Greed: a bold bot goes for pickups harder, a heal even when it needs none.
+    const float greed = Bolder(1.0f, _settings.BoldGreed);
+    if (s.Life < s.TotalLife || greed > 1.5f) {
         for (const glm::vec3& heal : s.Heals)
-            cost -= near(heal) ? 1.5f : 0.0f;
+            cost -= near(heal) ? 1.5f * greed : 0.0f;
     }
     if (!s.Armed) {
         for (const glm::vec3& rifle : s.Rifles)
-            cost -= near(rifle) ? 3.0f : 0.0f;
+            cost -= near(rifle) ? 3.0f * greed : 0.0f;
     }
     // Armed, the open lane is where the rifle fires.
     if (open && s.Armed && target)
@@ -479,6 +556,9 @@ float AutoplayBot::LaneCost(engine::Physics& physics, const Situation& s, float 
 
 bool AutoplayBot::Decide(engine::Physics& physics, const Situation& s, float dt) {
     if (!s.Playing) {
+        if (s.Lost && !_levelLost)
+            Died(s.KilledBy);
+        _levelLost = _levelLost || s.Lost;
         Reset();
         return false;
     }
@@ -513,7 +593,8 @@ bool AutoplayBot::Decide(engine::Physics& physics, const Situation& s, float dt)
     if (!_pending) {
         _pending = true;
         _pendingFor = 0.0f;
-        _reaction = Uniform(_settings.ReactionMin, _settings.ReactionMax);
+        _reaction = Uniform(_settings.ReactionMin, _settings.ReactionMax) +
+                    Bolder(0.0f, _settings.BoldReactionDelay);
     }
     _pendingFor += dt;
     if (_pendingFor + 1e-6f >= _reaction) {

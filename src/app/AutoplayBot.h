@@ -7,9 +7,12 @@
 // past the wall that stops the run). It goes for the cheaper lane, as late as a person would: a
 // change of mind reaches the finger after a reaction time drawn from the run's seed, its
 // reading of the dangers is a little off, by an amount drawn per level, and now and then it
-// overlooks an enemy or a bomb until it is close.
+// overlooks an enemy or a bomb until it is close. Like a person it grows bold on a winning streak
+// (later reactions, a shorter look ahead, more lapses, greed for pickups) and careful again once
+// the character has died.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -29,6 +32,7 @@ class Transform;
 class EnemyBehavior;
 class PlayerController;
 class PlayerEquipment;
+class UIManager;
 
 class AutoplayBot {
 public:
@@ -60,8 +64,25 @@ public:
         /// The chance, per enemy and bomb of a level, that the bot overlooks it until it is
         /// within LateNotice units: a lapse of attention, which now and then costs a life or
         /// the level.
-        float LapseChance = 0.15f;
+        float LapseChance = 0.1f;
         float LateNotice = 2.0f;
+
+        /// Confidence: with more than CautiousWins levels won in a row the bot grows bolder,
+        /// level by level, until it is fully bold after BoldWins; a lost level brings caution
+        /// back (it halves the streak).
+        int CautiousWins = 1;
+        int BoldWins = 3;
+        /// At full boldness: the chance of a lapse per enemy and bomb, seconds added to every
+        /// reaction, the share of its usual look ahead it keeps (for bombs, bullets and cones),
+        /// and how many times more a pickup draws it (a heal even at full life).
+        float BoldLapseChance = 0.25f;
+        float BoldReactionDelay = 0.15f;
+        float BoldLookAhead = 0.5f;
+        float BoldGreed = 3.0f;
+        /// At full boldness, the chance per shooter and sniper of a level that the bot dares
+        /// it: runs at it down its lane to dash it, sure to get there before it fires, and
+        /// blind to its shots until they are close.
+        float BoldDareChance = 0.6f;
     };
 
     /// One enemy as a player sees it.
@@ -90,6 +111,8 @@ public:
         bool Fired = false;
         /// Shield bearer: charging.
         bool Charging = false;
+        /// Shooter, sniper: the bot has dared it (runs at it, blind to its shots).
+        bool Dared = false;
     };
 
     /// An enemy bullet in flight.
@@ -117,14 +140,27 @@ public:
         std::vector<glm::vec3> Bombs;
         std::vector<glm::vec3> Heals;
         std::vector<glm::vec3> Rifles;
+        /// The lose window is up: the character has died in this level, killed by this.
+        bool Lost = false;
+        HarmSource KilledBy = HarmSource::Bullet;
     };
 
     AutoplayBot() : AutoplayBot(Settings{}) {}
     explicit AutoplayBot(const Settings& settings, std::uint32_t seed = 1);
 
-    /// A level has loaded: forgets the hold, notes the level's enemies (from the registry),
-    /// bombs and pickups, and draws this level's misjudgement and lapses.
+    /// A level has loaded: counts the level before it as won or lost (a lose window seen
+    /// during it), forgets the hold, notes the level's enemies (from the registry), bombs and
+    /// pickups, and draws this level's misjudgement and lapses at the boldness of the streak.
     void BeginLevel(engine::Scene& scene, PlayerController& character);
+    /// A level ended, won or lost: the winning streak grows, or a loss halves it.
+    void EndLevel(bool won);
+    /// The character died of `cause`: from the next level on the bot never overlooks or
+    /// dares what dealt it (bombs, or the enemy kind whose harm it is).
+    void Died(HarmSource cause);
+    /// Whether a death of `cause` has made the bot wary of it.
+    bool Wary(HarmSource cause) const;
+    /// The harm an enemy kind deals.
+    static HarmSource HarmOf(EnemyKind kind);
     /// Reads the game's state into GetSituation(), `dt` seconds after the last look; moves or
     /// changes nothing, and allocates nothing once its buffers have grown.
     void Observe(engine::Scene& scene, PlayerController& character, float dt);
@@ -136,6 +172,9 @@ public:
     void Reset();
 
     bool Holding() const { return _holding; }
+    /// Levels won in a row, and the boldness they give: 0 careful, 1 fully bold.
+    int WinStreak() const { return _streak; }
+    float Boldness() const;
     const Settings& GetSettings() const { return _settings; }
     const Situation& GetSituation() const { return _situation; }
     /// What each lane costs in the last decision (tests, tuning).
@@ -147,7 +186,7 @@ public:
 
 private:
     bool WallAhead(engine::Physics& physics, const glm::vec3& p) const;
-    /// Whether `spawner` is an enemy this level's lapses hide.
+    /// Whether `spawner` is an enemy this level's lapses or dares hide the shots of.
     bool OverlookedSpawner(const engine::Transform* spawner) const;
     bool RightLaneFree(engine::Physics& physics, const glm::vec3& p) const;
     /// Whether a ray from `from` to `to` reaches it without a solid collider in between.
@@ -166,6 +205,8 @@ private:
     /// The wall-driven wish of a plain run: step out at a wall, back into cover once past.
     bool WallWish(engine::Physics& physics, const glm::vec3& p);
     float Uniform(float low, float high);
+    /// `careful` at boldness 0, `bold` at 1, in between along the streak.
+    float Bolder(float careful, float bold) const;
 
     Settings _settings;
     std::mt19937 _random;
@@ -178,6 +219,12 @@ private:
     float _reaction = 0.0f;
     /// This level's reading of dangers: distances and times look this much larger (or smaller).
     float _judgement = 1.0f;
+    /// The winning streak; whether a level has begun and whether the current one was lost.
+    int _streak = 0;
+    bool _begun = false;
+    bool _levelLost = false;
+    /// The causes of death seen so far, by HarmSource.
+    std::array<bool, 5> _wary{};
     float _costLeft = 0.0f;
     float _costRight = 0.0f;
     /// How far the right lane lets the character run before a wall stops it (z), as of the
@@ -192,7 +239,10 @@ private:
     /// This level's lapses, by index in _enemies and in _bombs.
     std::vector<bool> _overlookedEnemies;
     std::vector<bool> _overlookedBombs;
+    /// This level's dares, by index in _enemies.
+    std::vector<bool> _daredEnemies;
     std::vector<engine::Ref<engine::GameObject>> _heals;
     std::vector<engine::Ref<engine::GameObject>> _rifles;
     engine::Ref<PlayerEquipment> _equipment;
+    engine::Ref<UIManager> _interface;
 };

@@ -291,6 +291,151 @@ TEST_F(AutoplayBotTest, AChangeOfMindReachesTheFingerAfterAReactionTime) {
         EXPECT_FALSE(bot.Decide(physics, At(2.0f, 10.0f), Dt));
 }
 
+TEST_F(AutoplayBotTest, ConfidenceGrowsWithTheStreakAndALossHalvesIt) {
+    struct Case {
+        std::vector<bool> Won;
+        int Streak;
+        float Boldness;
+    };
+    // Careful up to one win in a row, fully bold from three.
+    const std::vector<Case> cases = {
+        {{}, 0, 0.0f},
+        {{true}, 1, 0.0f},
+        {{true, true}, 2, 0.5f},
+        {{true, true, true}, 3, 1.0f},
+        {{true, true, true, true, true}, 5, 1.0f},
+        {{true, false}, 0, 0.0f},
+        {{true, true, true, true, false}, 2, 0.5f},
+        {{true, true, true, false, false}, 0, 0.0f},
+        {{true, true, true, false, true}, 2, 0.5f},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot::Settings settings = Exact();
+        settings.CautiousWins = 1;
+        settings.BoldWins = 3;
+        AutoplayBot bot(settings);
+        std::string sequence;
+        for (bool won : c.Won) {
+            bot.EndLevel(won);
+            sequence += won ? 'W' : 'L';
+        }
+        EXPECT_EQ(bot.WinStreak(), c.Streak) << sequence;
+        EXPECT_FLOAT_EQ(bot.Boldness(), c.Boldness) << sequence;
+    }
+}
+
+TEST_F(AutoplayBotTest, ABoldBotReactsLaterByItsDelay) {
+    Place({Wall(11.0f)});
+    AutoplayBot::Settings settings = Exact();
+    settings.ReactionMin = 0.1f;
+    settings.ReactionMax = 0.3f;
+    settings.BoldReactionDelay = 0.2f;
+    auto framesUntilHold = [&](std::uint32_t seed, int wins) {
+        AutoplayBot bot(settings, seed);
+        for (int i = 0; i < wins; ++i)
+            bot.EndLevel(true);
+        for (int frame = 1; frame <= 120; ++frame) {
+            if (bot.Decide(physics, At(2.0f, 10.0f), Dt))
+                return frame;
+        }
+        return -1;
+    };
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        const int careful = framesUntilHold(seed, 0);
+        const int bold = framesUntilHold(seed, settings.BoldWins);
+        ASSERT_GT(careful, 0) << "seed " << seed;
+        // One seed draws one reaction; full boldness adds its delay (12 frames), give or take
+        // the frame the sum falls in.
+        EXPECT_NEAR(bold - careful, 12, 1) << "seed " << seed;
+    }
+}
+
+// What a fully bold bot does that a careful one does not, scene by scene: whether it holds the
+// screen in the next frame.
+TEST_F(AutoplayBotTest, ABoldBotTakesRisksACarefulOneAvoids) {
+    struct Case {
+        const char* What;
+        std::vector<Box> Boxes;
+        Situation Scene;
+        bool CarefulHolds;
+        bool BoldHolds;
+    };
+    Situation heal = At(2.0f, 10.0f);
+    heal.Heals = {{-2.0f, 0.0f, 14.0f}};
+    Situation bomb = At(2.0f, 10.0f);
+    bomb.Bombs = {{2.0f, 0.0f, 16.0f}};
+    SeenEnemy sniper = Enemy(EnemyKind::Sniper, {-2.0f, 0.0f, 20.0f});
+    sniper.Aiming = true;
+    sniper.AimLeft = 0.5f;
+    Situation daredSniper = At(2.0f, 10.0f);
+    daredSniper.Enemies = {sniper};
+    daredSniper.Enemies[0].Dared = true;
+    Situation sniperSeen = daredSniper;
+    sniperSeen.Enemies[0].Dared = false;
+    SeenEnemy shooter = Enemy(EnemyKind::Shooter, {-2.0f, 0.0f, 19.0f});
+    shooter.Bursting = true;
+    Situation daredShooter = At(2.0f, 10.0f);
+    daredShooter.Enemies = {shooter};
+    daredShooter.Enemies[0].Dared = true;
+    Situation armedLastLife = At(2.0f, 10.0f);
+    armedLastLife.Armed = true;
+    armedLastLife.Life = 1;
+    armedLastLife.Enemies = {shooter};
+    const std::vector<Case> cases = {
+        {"a heal ahead in the open lane at full life: greed fetches it", {}, heal, false, true},
+        {"a bomb 6 units ahead in cover: beyond a bold bot's shorter look ahead",
+         {},
+         bomb,
+         true,
+         false},
+        {"an aiming sniper it has not dared: stay in cover", {}, sniperSeen, false, false},
+        {"a dared sniper down the open lane: run at it to dash it", {}, daredSniper, true, true},
+        {"a dared shooter in mid-burst: run at it", {}, daredShooter, true, true},
+        {"armed, on its last life, behind a wall, a shooter in mid-burst: a bold bot trades "
+         "shots",
+         {Wall(11.0f)},
+         armedLastLife,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        Place(c.Boxes);
+        for (const bool bold : {false, true}) {
+            AutoplayBot::Settings settings = Exact();
+            settings.BoldLookAhead = 0.5f;
+            settings.BoldReactionDelay = 0.0f;
+            AutoplayBot bot(settings);
+            for (int i = 0; bold && i < settings.BoldWins; ++i)
+                bot.EndLevel(true);
+            EXPECT_EQ(bot.Decide(physics, c.Scene, Dt), bold ? c.BoldHolds : c.CarefulHolds)
+                << c.What << (bold ? " (bold)" : " (careful)") << ": left costs "
+                << bot.LastCostLeft() << ", right " << bot.LastCostRight();
+        }
+    }
+}
+
+TEST_F(AutoplayBotTest, ADeathSeenMakesItWaryOfItsCause) {
+    const HarmSource causes[] = {HarmSource::Bullet, HarmSource::OneShotBullet, HarmSource::Bomb,
+                                 HarmSource::Shield, HarmSource::Patroller};
+    for (const HarmSource cause : causes) {
+        AutoplayBot bot = Bot();
+        Situation over = At(2.0f, 10.0f);
+        over.Playing = false;
+        over.KilledBy = cause;
+        bot.Decide(physics, over, Dt);
+        EXPECT_FALSE(bot.Wary(cause)) << ToString(cause) << ": no lose window, no death";
+        over.Lost = true;
+        bot.Decide(physics, over, Dt);
+        for (const HarmSource other : causes)
+            EXPECT_EQ(bot.Wary(other), other == cause) << ToString(cause) << " " << ToString(other);
+    }
+    // Each enemy kind's harm.
+    EXPECT_EQ(AutoplayBot::HarmOf(EnemyKind::Patroller), HarmSource::Patroller);
+    EXPECT_EQ(AutoplayBot::HarmOf(EnemyKind::Shield), HarmSource::Shield);
+    EXPECT_EQ(AutoplayBot::HarmOf(EnemyKind::Shooter), HarmSource::Bullet);
+    EXPECT_EQ(AutoplayBot::HarmOf(EnemyKind::Sniper), HarmSource::OneShotBullet);
+}
+
 TEST_F(AutoplayBotTest, LetsGoAtOnceWhenTheLevelIsNotPlayed) {
     Place({Wall(11.0f)});
     AutoplayBot bot = Bot();

@@ -147,18 +147,21 @@ TEST(QuorvaneE2ETest, AutoplayWinsLevelsSavesAndTalksToTheEventBackend) {
 }
 
 // The bot plays the shipped levels with their enemies for 300 s of game time, as `quorvane
-// --headless --autoplay --seconds 300` does: its report shows the rifle and the dash at work, a
-// level with enemies won, and a summary whose per-level tallies agree with the report's lines.
+// --headless --autoplay --seconds 300` does, on a seed whose run shows it all: the rifle and the
+// dash at work, three levels with enemies won in a row, levels lost as a player loses them (by
+// three causes of death at least), and a summary whose per-level tallies agree with the report's
+// lines.
 TEST(QuorvaneE2ETest, AutoplayShootsAndKillsEnemiesAndWinsALevelWithThem) {
     testsupport::TempDir tmp;
     const Outcome run = RunQuorvane(
-        {"--headless", "--autoplay", "--offline", "--seconds", "300", "--seed", "1", "--data-dir",
+        {"--headless", "--autoplay", "--offline", "--seconds", "300", "--seed", "8", "--data-dir",
          (tmp / "data").string(), "--report", (tmp / "report.jsonl").string(), "--quiet"},
         tmp.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const auto report = Report(tmp / "report.jsonl");
     ASSERT_FALSE(report.empty());
     int characterShots = 0, enemyShots = 0, kills = 0, deaths = 0;
+    std::set<std::string> killedBy;
     for (const auto& line : report) {
         const std::string event = line["event"];
         if (event == "shot") {
@@ -166,6 +169,7 @@ TEST(QuorvaneE2ETest, AutoplayShootsAndKillsEnemiesAndWinsALevelWithThem) {
             EXPECT_EQ(line["position"].size(), 3u) << line.dump();
         } else if (event == "enemy_killed") {
             ++kills;
+            killedBy.insert(line["by"].get<std::string>());
             EXPECT_TRUE(line["by"] == "bullet" || line["by"] == "melee") << line.dump();
         } else if (event == "player_killed") {
             ++deaths;
@@ -180,22 +184,38 @@ TEST(QuorvaneE2ETest, AutoplayShootsAndKillsEnemiesAndWinsALevelWithThem) {
     const auto& levels = summary["levels"];
     ASSERT_TRUE(levels.is_array());
     int wonWithEnemies = 0, won = 0, lost = 0;
+    // Levels with enemies won one after the other, with no loss and no level without enemies
+    // between them.
+    int inARow = 0, mostInARow = 0;
+    std::set<std::string> causes;
     int tallyCharacterShots = 0, tallyEnemyShots = 0, tallyKills = 0, tallyDeaths = 0;
     for (const auto& level : levels) {
+        const bool enemies = level["enemies"].get<int>() > 0;
         if (level["outcome"] == "won") {
             ++won;
-            wonWithEnemies += level["enemies"].get<int>() > 0;
+            wonWithEnemies += enemies;
+            inARow = enemies ? inARow + 1 : 0;
+            mostInARow = std::max(mostInARow, inARow);
+        } else if (level["outcome"] == "lost") {
+            ++lost;
+            inARow = 0;
         }
-        lost += level["outcome"] == "lost";
         tallyCharacterShots += level["shots_fired"]["character"].get<int>();
         tallyEnemyShots +=
             level["shots_fired"]["shooter"].get<int>() + level["shots_fired"]["sniper"].get<int>();
         tallyKills += level["enemies_killed"]["bullet"].get<int>() +
                       level["enemies_killed"]["melee"].get<int>();
-        for (const auto& [cause, count] : level["deaths"].items())
+        for (const auto& [cause, count] : level["deaths"].items()) {
             tallyDeaths += count.get<int>();
+            if (count.get<int>() > 0)
+                causes.insert(cause);
+        }
     }
     EXPECT_GE(wonWithEnemies, 1) << levels.dump();
+    EXPECT_GE(mostInARow, 3) << levels.dump();
+    EXPECT_GE(lost, 1) << levels.dump();
+    EXPECT_GE(causes.size(), 3u) << levels.dump();
+    EXPECT_EQ(killedBy, (std::set<std::string>{"bullet", "melee"}));
     EXPECT_EQ(won, summary["levels_won"]);
     EXPECT_EQ(lost, summary["levels_lost"]);
     EXPECT_EQ(tallyCharacterShots, characterShots);
