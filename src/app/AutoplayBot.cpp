@@ -106,8 +106,8 @@ float AutoplayBot::Bolder(float careful, float bold) const {
 }
 
 void AutoplayBot::EndLevel(bool won) {
-    // A loss brings caution back: half the streak's confidence is gone.
-    _streak = won ? _streak + 1 : _streak / 2;
+    // A loss takes one win's confidence back; what killed it, the bot learns (Died).
+    _streak = won ? _streak + 1 : std::max(0, _streak - 1);
 }
 
 void AutoplayBot::Died(HarmSource cause) {
@@ -140,7 +140,8 @@ void AutoplayBot::Reset() {
 }
 
 void AutoplayBot::BeginLevel(engine::Scene& scene, PlayerController& character) {
-    if (_begun)
+    // Confidence comes from beating enemies: a level without any won adds nothing.
+    if (_begun && (_levelLost || !_enemies.empty()))
         EndLevel(!_levelLost);
     _begun = true;
     _levelLost = false;

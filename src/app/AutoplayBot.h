@@ -69,20 +69,20 @@ public:
 
         /// Confidence: with more than CautiousWins levels won in a row the bot grows bolder,
         /// level by level, until it is fully bold after BoldWins; a lost level brings caution
-        /// back (it halves the streak).
-        int CautiousWins = 1;
+        /// back (it takes one win back). Only levels with enemies count.
+        int CautiousWins = 2;
         int BoldWins = 3;
         /// At full boldness: the chance of a lapse per enemy and bomb, seconds added to every
         /// reaction, the share of its usual look ahead it keeps (for bombs, bullets and cones),
         /// and how many times more a pickup draws it (a heal even at full life).
-        float BoldLapseChance = 0.25f;
+        float BoldLapseChance = 0.7f;
         float BoldReactionDelay = 0.15f;
         float BoldLookAhead = 0.5f;
         float BoldGreed = 3.0f;
         /// At full boldness, the chance per shooter and sniper of a level that the bot dares
         /// it: runs at it down its lane to dash it, sure to get there before it fires, and
         /// blind to its shots until they are close.
-        float BoldDareChance = 0.6f;
+        float BoldDareChance = 0.9f;
     };
 
     /// One enemy as a player sees it.
@@ -152,7 +152,7 @@ public:
     /// during it), forgets the hold, notes the level's enemies (from the registry), bombs and
     /// pickups, and draws this level's misjudgement and lapses at the boldness of the streak.
     void BeginLevel(engine::Scene& scene, PlayerController& character);
-    /// A level ended, won or lost: the winning streak grows, or a loss halves it.
+    /// A level ended, won or lost: the winning streak grows, or a loss takes one win back.
     void EndLevel(bool won);
     /// The character died of `cause`: from the next level on the bot never overlooks or
     /// dares what dealt it (bombs, or the enemy kind whose harm it is).

@@ -104,6 +104,20 @@ protected:
 
 // Each scene once without anyone at the screen (the character dies: the scene is a real danger)
 // and then with the bot under several seeds (it gets past alive).
+TEST_F(AutoplayBotGameTest, OnlyLevelsWithEnemiesWonAddToTheStreak) {
+    AutoplayBot bot = MakeBot(1);
+    bot.BeginLevel(world.GetScene(), *world.player);
+    // The level before held no enemy: won, it adds nothing.
+    bot.BeginLevel(world.GetScene(), *world.player);
+    EXPECT_EQ(bot.WinStreak(), 0);
+    AddPatrollerFacingBack(80.0f);
+    bot.BeginLevel(world.GetScene(), *world.player);
+    EXPECT_EQ(bot.WinStreak(), 0);
+    // This one began with the patroller in it.
+    bot.BeginLevel(world.GetScene(), *world.player);
+    EXPECT_EQ(bot.WinStreak(), 1);
+}
+
 TEST_F(AutoplayBotGameTest, GetsPastAPatrollerThatWouldSeeItFirst) {
     AddPatrollerFacingBack(20.0f);
     Play(nullptr, 30.0f, 10.0f);

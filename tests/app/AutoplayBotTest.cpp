@@ -291,7 +291,7 @@ TEST_F(AutoplayBotTest, AChangeOfMindReachesTheFingerAfterAReactionTime) {
         EXPECT_FALSE(bot.Decide(physics, At(2.0f, 10.0f), Dt));
 }
 
-TEST_F(AutoplayBotTest, ConfidenceGrowsWithTheStreakAndALossHalvesIt) {
+TEST_F(AutoplayBotTest, ConfidenceGrowsWithTheStreakAndALossTakesOneWinBack) {
     struct Case {
         std::vector<bool> Won;
         int Streak;
@@ -305,9 +305,10 @@ TEST_F(AutoplayBotTest, ConfidenceGrowsWithTheStreakAndALossHalvesIt) {
         {{true, true, true}, 3, 1.0f},
         {{true, true, true, true, true}, 5, 1.0f},
         {{true, false}, 0, 0.0f},
-        {{true, true, true, true, false}, 2, 0.5f},
-        {{true, true, true, false, false}, 0, 0.0f},
-        {{true, true, true, false, true}, 2, 0.5f},
+        {{false, false}, 0, 0.0f},
+        {{true, true, true, true, false}, 3, 1.0f},
+        {{true, true, true, false, false}, 1, 0.0f},
+        {{true, true, true, false, true}, 3, 1.0f},
     };
     for (const Case& c : cases) {
         AutoplayBot::Settings settings = Exact();
