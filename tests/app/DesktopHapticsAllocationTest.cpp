@@ -2,6 +2,8 @@
 // the heap. This file counts every heap allocation of the test binary to see it.
 #include <gtest/gtest.h>
 
+#include "support/CountingNew.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -10,25 +12,6 @@
 
 #include "app/DesktopHaptics.h"
 #include "platform/core/Log.h"
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -48,10 +31,10 @@ TEST(DesktopHapticsAllocationTest, AHapticIsLoggedByNameWithoutAnAllocation) {
     ExpectingLog log;
     engine::DesktopHaptics haptics(log);
     log.Expected = "haptics: RigidImpact";  // longer than a short string
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = testsupport::HeapAllocations();
     for (int i = 0; i < 10; ++i)
         haptics.Haptic(engine::HapticType::RigidImpact);
-    EXPECT_EQ(gAllocations.load() - before, 0u);
+    EXPECT_EQ(testsupport::HeapAllocations() - before, 0u);
     EXPECT_EQ(log.Lines, 10);
     EXPECT_EQ(log.Matched, 10);
 }

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "support/CountingNew.h"
 #include "support/FakeDeviceManager.h"
 #include "support/TestWorld.h"
-#include "template/CountingNew.h"
 #include "template/HapticManagerImpl.h"
 
 namespace {

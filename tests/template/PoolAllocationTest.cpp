@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/CountingNew.h"
 #include "support/TestWorld.h"
-#include "template/CountingNew.h"
 #include "template/PoolImpl.h"
 
 namespace {

@@ -11,26 +11,8 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "support/CountingNew.h"
 #include "support/TestWorld.h"
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -46,7 +28,7 @@ TEST(AnimatorAllocationTest, AFewFreeParametersSetInPlayAllocateNothing) {
     const int run = engine::Animator::StringToHash("Run");
     const int die = engine::Animator::StringToHash("Die");
 
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = testsupport::HeapAllocations();
     for (int i = 0; i < 100; ++i) {
         animator.SetBool(walking, i % 2 == 0);
         animator.SetBool(shooting, i % 3 == 0);
@@ -57,7 +39,7 @@ TEST(AnimatorAllocationTest, AFewFreeParametersSetInPlayAllocateNothing) {
         animator.SetTrigger(run);
         animator.SetTrigger(die);
     }
-    EXPECT_EQ(gAllocations.load() - before, 0u);
+    EXPECT_EQ(testsupport::HeapAllocations() - before, 0u);
     EXPECT_EQ(animator.GetInteger(combo), 99);
     EXPECT_FALSE(animator.GetBool(walking));
 }

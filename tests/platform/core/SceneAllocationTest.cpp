@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/CountingNew.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "support/CountingNew.h"
 #include "support/TestWorld.h"
 
 namespace {

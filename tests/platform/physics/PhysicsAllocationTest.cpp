@@ -17,26 +17,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "support/CountingNew.h"
 #include "support/TestWorld.h"
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace engine {
 namespace {
@@ -78,7 +60,7 @@ TEST(PhysicsAllocationTest, StepsOfFlyingPooledBulletsAllocateNothingOnceRegiste
     }
     world.Step();  // registration is done; the buffers take their room here
 
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = testsupport::HeapAllocations();
     for (int step = 0; step < 600; ++step) {
         for (std::size_t i = 0; i < bullets.size(); ++i) {
             GameObject& bullet = *bullets[i];
@@ -106,7 +88,7 @@ TEST(PhysicsAllocationTest, StepsOfFlyingPooledBulletsAllocateNothingOnceRegiste
         }
         world.Step();
     }
-    EXPECT_EQ(gAllocations.load() - before, 0u);
+    EXPECT_EQ(testsupport::HeapAllocations() - before, 0u);
     EXPECT_GT(hits->Count, 0);  // the bullets did meet things
     EXPECT_GT(physics.ContactCount(), 0u);
 }

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "kits/basekit/utils/CountingNew.h"
 #include "kits/basekit/utils/Precondition.h"
+#include "support/CountingNew.h"
 
 namespace {
 
