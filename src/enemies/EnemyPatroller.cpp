@@ -8,6 +8,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "enemies/EnemyKillRange.h"
+#include "enemies/FanMesh.h"
 #include "game/GameManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
@@ -199,15 +200,7 @@ void EnemyPatroller::UpdateVisionCone() {
             }
             length = hit->Distance;
         }
-        const float local = glm::radians(_angle);
-        _vertices[static_cast<std::size_t>(i) + 1] =
-            glm::vec3(length * std::sin(local), 0.0f, length * std::cos(local));
-        if (i < _nbRays - 1) {
-            const std::size_t t = 3 * static_cast<std::size_t>(i);
-            _triangles[t] = 0;
-            _triangles[t + 1] = i + 1;
-            _triangles[t + 2] = i + 2;
-        }
+        FanMesh::PutRimPoint(_vertices, _triangles, i, _nbRays, _angle, length);
         _angle += _angleStep;
     }
 

@@ -8,6 +8,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "enemies/BulletPoolManager.h"
+#include "enemies/FanMesh.h"
 #include "game/GameManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
@@ -263,15 +264,7 @@ void EnemySniper::DrawAimMesh(engine::Mesh& mesh, float totalAngle) {
     const float reach = _settings.PlayerDetectionDistance;
     _vertices[0] = EyeOffset;
     for (int i = 0; i < rays; ++i) {
-        const float a = glm::radians(_angle);
-        _vertices[static_cast<std::size_t>(i) + 1] =
-            glm::vec3(reach * std::sin(a), 0.0f, reach * std::cos(a));
-        if (i < rays - 1) {
-            const std::size_t t = 3 * static_cast<std::size_t>(i);
-            _triangles[t] = 0;
-            _triangles[t + 1] = i + 1;
-            _triangles[t + 2] = i + 2;
-        }
+        FanMesh::PutRimPoint(_vertices, _triangles, i, rays, _angle, reach);
         _angle += _angleStep;
     }
     // The fans cast no rays: they always reach the full detection distance, through walls.
