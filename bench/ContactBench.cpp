@@ -23,6 +23,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
 
+#include "BulletMirror.h"
 #include "CountingAllocator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -242,20 +243,7 @@ private:
         _btWorld = std::make_unique<btCollisionWorld>(_btDispatcher.get(), _btBroadphase.get(),
                                                       _btConfig.get());
         for (std::size_t i = 0; i < _colliders.size(); ++i) {
-            const engine::Shape shape = _colliders[i]->WorldShape();
-            if (shape.Kind == engine::ShapeKind::Box) {
-                const glm::vec3& h = shape.HalfExtents;
-                _btShapes.push_back(std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z)));
-            } else {
-                _btShapes.push_back(std::make_unique<btSphereShape>(shape.Radius));
-            }
-            auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(_btShapes.back().get());
-            const glm::quat q = glm::quat_cast(shape.Axes);
-            btTransform t;
-            t.setOrigin(btVector3(shape.Center.x, shape.Center.y, shape.Center.z));
-            t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
-            object->setWorldTransform(t);
+            auto object = MirrorInBullet(_colliders[i]->WorldShape(), _btShapes);
             object->setUserIndex(static_cast<int>(i));
             const bool trigger = _colliders[i]->IsTrigger();
             object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);

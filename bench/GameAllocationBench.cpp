@@ -21,6 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "BulletMirror.h"
 #include "CountingAllocator.h"
 #include "app/DesktopServices.h"
 #include "app/HeadlessRunner.h"
@@ -512,20 +513,7 @@ void BM_LevelVisionConesOursVsBullet(benchmark::State& state) {
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         if (!colliders[i]->IsInPhysics())
             continue;
-        const engine::Shape shape = colliders[i]->WorldShape();
-        if (shape.Kind == engine::ShapeKind::Box) {
-            const glm::vec3& h = shape.HalfExtents;
-            btShapes.push_back(std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z)));
-        } else {
-            btShapes.push_back(std::make_unique<btSphereShape>(shape.Radius));
-        }
-        auto object = std::make_unique<btCollisionObject>();
-        object->setCollisionShape(btShapes.back().get());
-        const glm::quat q = glm::quat_cast(shape.Axes);
-        btTransform t;
-        t.setOrigin(btVector3(shape.Center.x, shape.Center.y, shape.Center.z));
-        t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
-        object->setWorldTransform(t);
+        auto object = MirrorInBullet(colliders[i]->WorldShape(), btShapes);
         object->setUserPointer(colliders[i]);
         const bool trigger = colliders[i]->IsTrigger();
         btWorld.addCollisionObject(object.get(), trigger ? 2 : 1, 3);
