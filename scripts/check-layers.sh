@@ -22,16 +22,23 @@ LAYERS = {
     "platform/animation": ["platform/core", "platform/json"],
     "platform/http": ["platform/core"],
     "platform/device": ["platform/core", "platform/json", "platform/http"],
+    "platform/draw": ["platform/core", "platform/render", "platform/ui"],
+    "platform/gl": ["platform/core", "platform/render", "platform/ui", "platform/draw"],
+    "platform/desktop": ["platform/core", "platform/render", "platform/ui", "platform/draw",
+                         "platform/gl", "platform/device"],
     "kits/basekit": ["platform"],
     "kits/eventkit": ["kits/basekit", "platform"],
     "template": ["kits/eventkit", "kits/basekit", "platform"],
     "game": ["template", "kits/eventkit", "kits/basekit", "platform"],
-    "app": ["game", "template", "kits/eventkit", "kits/basekit", "platform"],
+    "app": ["game", "template", "kits/eventkit", "kits/basekit", "platform", "platform/draw",
+            "platform/gl", "platform/desktop"],
 }
 # Folders of src/ that belong to a layer under another name.
 ALIASES = {"player": "game", "enemies": "game", "level": "game", "ui": "game"}
-# "platform" in a list above stands for every engine folder.
-ENGINE = [name for name in LAYERS if name.startswith("platform/")]
+# "platform" in a list above stands for every engine folder but the front end's.
+# The drawing and desktop folders are not part of it: only the composition root reaches them.
+FRONT_END = {"platform/draw", "platform/gl", "platform/desktop"}
+ENGINE = [name for name in LAYERS if name.startswith("platform/") and name not in FRONT_END]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

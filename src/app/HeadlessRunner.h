@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "app/CombatReport.h"
 #include "app/DesktopServices.h"
 #include "app/RunOptions.h"
+#include "platform/render/DebugFigures.h"
 
 struct HeadlessRunConfig {
     RunOptions Options;
@@ -33,6 +36,13 @@ struct HeadlessRunConfig {
     /// Called after every frame with its number (from 1) and the level loads so far
     /// (benchmarks); empty: nothing.
     std::function<void(long frame, int levelLoads)> AfterFrame;
+    /// A player at a window feeds the services' input source and taps through Tap(): the runner
+    /// neither decides the hold nor presses the end-of-level buttons. Off: the --input script,
+    /// the autoplay bot or the --replay file plays.
+    bool ExternalInput = false;
+    /// No frame budget: Step() goes on until a stop is requested (a window played by hand
+    /// without --frames or --seconds).
+    bool Unlimited = false;
 };
 
 struct HeadlessRunSummary {
@@ -83,7 +93,30 @@ public:
 
     /// Runs the frames, writes the closing summary line, then shuts the services down (requests
     /// under way get their few seconds; accepted events are on disk already). Once.
+    /// The same as `while (Step()) {}` then Finish().
     HeadlessRunSummary Run();
+
+    /// One frame: the due button presses and the hold (script, bot or replay; with ExternalInput
+    /// what the player did), World::Tick, the report and the recording. False, without running a
+    /// frame, once the frame budget is spent or a stop was requested.
+    bool Step();
+    /// A press on the screen at `screenPoint` (pixels from the bottom-left) between frames: the
+    /// interface button under it is clicked, as a finger on a phone would; recorded for
+    /// --record. Returns true when a button took the click.
+    bool Tap(glm::vec2 screenPoint);
+    /// Ends the run once: the summary line, the --record file, then the services' shutdown.
+    /// Later calls return the same summary.
+    HeadlessRunSummary Finish();
+
+    /// Seconds of game time so far.
+    double GameSeconds() const;
+    /// Frames run so far.
+    long Frames() const;
+    /// Frame step in seconds (--dt, or the replay's).
+    double FrameSeconds() const;
+    /// The engine's and the game's figures for the debug panel (routines, tweens, pools, events,
+    /// objects, level); the caller fills in the frame and draw figures.
+    void FillFigures(engine::DebugFigures& figures);
 
     engine::DesktopServices& Services();
 

@@ -19,6 +19,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A PNG to write from the window: at a moment of game time, or at the end of the run.
+struct ScreenshotRequest {
+    std::string File;
+    std::optional<double> At;  ///< --screenshot-at seconds; absent: when the run ends
+};
+
 struct RunOptions {
     bool Help = false;
     bool Headless = false;
@@ -39,6 +45,16 @@ struct RunOptions {
     bool Quiet = false;                 ///< plain log lines are not shown
     /// The stored level (counted from 0) to write into the game's store before the start.
     std::optional<int> StartLevel;
+    /// --record FILE: what was played (seed, frame step, holds, taps) is written there at the end.
+    std::optional<std::string> Record;
+    /// --replay FILE: plays a --record file back (its seed, frame step, start level, holds and
+    /// taps); excludes --input, --autoplay, --seed, --dt and --start-level.
+    std::optional<std::string> Replay;
+    /// --screenshot FILE, each with the --screenshot-at that follows it (window only).
+    std::vector<ScreenshotRequest> Screenshots;
+    /// --window WxH: the window's size in points (0: a size that fits the display).
+    int WindowWidth = 0;
+    int WindowHeight = 0;
 
     /// The shortest frame step: a shorter one does not advance the game's float clock.
     static constexpr double MinDt = 1e-6;
