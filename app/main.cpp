@@ -1,5 +1,6 @@
-// quorvane: plays the game. Without a window for now: the headless runner steps the game loop,
-// fed by an input script or the autoplay bot, reports what happened and prints a summary.
+// quorvane: plays the game in a desktop window, or without one (--headless, or when no display can
+// be opened): the headless runner steps the same game loop, fed by an input script, a replay or
+// the autoplay bot, reports what happened and prints a summary.
 #include <unistd.h>
 
 #include <csignal>
@@ -9,12 +10,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "app/DataFolder.h"
 #include "app/DeploymentSettings.h"
+#include "app/DesktopRunner.h"
 #include "app/HeadlessRunner.h"
 #include "app/RunOptions.h"
 #include "platform/json/Content.h"
@@ -85,6 +88,12 @@ private:
     bool _open = false;
 };
 
+// The report file could not be opened once the start was accepted.
+class ReportOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Why the report cannot go to `path`, checked without creating or emptying it; empty if it can.
 std::string ReportProblem(const std::filesystem::path& path) {
     std::error_code ec;
@@ -112,9 +121,25 @@ int main(int argc, char** argv) {
         std::fputs(RunOptions::HelpText().c_str(), stdout);
         return ExitDone;
     }
+    std::unique_ptr<DesktopRunner> desktop;
     if (!options.Headless) {
-        std::fprintf(stderr,
-                     "quorvane: the desktop window is not built yet; running headless instead\n");
+        std::string whyNot;
+        desktop = DesktopRunner::TryOpen(options, whyNot);
+        if (!desktop) {
+            if (!options.Screenshots.empty())
+                return Fail(ExitFailed, "--screenshot needs a window: " + whyNot);
+            // The run the README's command gave before there was a window: the bot plays.
+            const bool driven = options.Autoplay || !options.Input.empty() || options.Replay;
+            std::fprintf(stderr, "quorvane: no window (%s); running headless%s instead\n",
+                         engine::content::Excerpt(whyNot, 120).c_str(),
+                         driven ? "" : " with the autoplay bot");
+            options.Headless = true;
+            if (!driven) {
+                options.Autoplay = true;
+                if (!options.Seconds && !options.Frames)
+                    options.Seconds = 120.0;
+            }
+        }
     }
 
     const bool reportToStdout = options.Report && *options.Report == "-";
@@ -138,17 +163,27 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
 
     try {
-        HeadlessRunner runner(std::move(config));
-        // The start is accepted: from here on the report file is written.
-        if (reportToFile && !reportBuffer.Open(*options.Report))
-            return Fail(ExitFailed, "--report: cannot write '" + *options.Report + "'");
-        const HeadlessRunSummary summary = runner.Run();
+        // The start is accepted once the game is built: from there on the report file is written.
+        const auto openReport = [&] {
+            if (reportToFile && !reportBuffer.Open(*options.Report))
+                throw ReportOpenError("--report: cannot write '" + *options.Report + "'");
+        };
+        HeadlessRunSummary summary;
+        if (desktop) {
+            summary = desktop->Run(std::move(config), openReport);
+        } else {
+            HeadlessRunner runner(std::move(config));
+            openReport();
+            summary = runner.Run();
+        }
         // The report owns standard output when it goes there.
         std::fputs(HeadlessRunner::Describe(summary).c_str(), reportToStdout ? stderr : stdout);
         if (!reportBuffer.Close())
             return Fail(ExitFailed, "--report: writing '" + *options.Report + "' failed");
         // The run went on, but what a failed file held or should have held is lost.
         return summary.FileFailures > 0 ? ExitFailed : ExitDone;
+    } catch (const ReportOpenError& e) {
+        return Fail(ExitFailed, e.what());
     } catch (const engine::content::ContentError& e) {
         return Fail(ExitBadInput, e.what());
     } catch (const engine::SettingsError& e) {
