@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a preset (default: release) and runs its whole test suite.
+# The window and GL tests need a display: without one the suite runs under Xvfb (Mesa's software
+# renderer), where a window that cannot open fails its test instead of skipping it.
 #   scripts/test.sh [debug|release|asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,4 +9,9 @@ preset="${1:-release}"
 bash scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
-ctest --preset "$preset"
+# Mesa, X and SDL keep a few allocations for the life of the process; they are not ours.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" env QV_REQUIRE_DISPLAY=1 ctest --preset "$preset"
+fi
+exec ctest --preset "$preset"

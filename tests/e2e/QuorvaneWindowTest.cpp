@@ -1,0 +1,152 @@
+// The built quorvane with its window (under Xvfb in CI): a scripted run plays a level, writes
+// screenshots at chosen moments of game time and exits 0; what must be seen is checked with
+// tolerances (the scene and the interface are drawn, not exact pixels). Without a display the
+// tests skip, unless QV_REQUIRE_DISPLAY is set.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "QuorvaneProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+bool DisplayRequired() {
+    const char* value = std::getenv("QV_REQUIRE_DISPLAY");
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
+struct Outcome {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+Outcome RunQuorvane(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+    const auto out = folder / "stdout.txt";
+    const auto err = folder / "stderr.txt";
+    e2e::QuorvaneProcess process(args, out, err);
+    Outcome o;
+    o.ExitCode = process.Wait();
+    o.Out = e2e::ReadFile(out);
+    o.Err = e2e::ReadFile(err);
+    return o;
+}
+
+/// A decoded PNG, RGBA8, top row first.
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<unsigned char> Pixels;
+
+    static Picture Load(const std::filesystem::path& file) {
+        Picture p;
+        int channels = 0;
+        unsigned char* data = stbi_load(file.c_str(), &p.Width, &p.Height, &channels, 4);
+        if (data != nullptr) {
+            p.Pixels.assign(data, data + static_cast<std::size_t>(p.Width) * p.Height * 4);
+            stbi_image_free(data);
+        }
+        return p;
+    }
+    const unsigned char* At(int x, int y) const {
+        return &Pixels[(static_cast<std::size_t>(y) * Width + x) * 4];
+    }
+    /// Share of the pixels in [x0,x1) x [y0,y1) (fractions of the picture) that `test` accepts.
+    template <typename Test>
+    double Share(double x0, double y0, double x1, double y1, Test test) const {
+        int hits = 0;
+        int all = 0;
+        for (int y = static_cast<int>(y0 * Height); y < static_cast<int>(y1 * Height); ++y) {
+            for (int x = static_cast<int>(x0 * Width); x < static_cast<int>(x1 * Width); ++x) {
+                ++all;
+                const unsigned char* p = At(x, y);
+                hits += test(p[0], p[1], p[2]) ? 1 : 0;
+            }
+        }
+        return all > 0 ? static_cast<double>(hits) / all : 0.0;
+    }
+    /// Distinct colours, a few bits dropped.
+    std::size_t ColourCount() const {
+        std::set<int> colours;
+        for (std::size_t i = 0; i + 3 < Pixels.size(); i += 4)
+            colours.insert((Pixels[i] >> 3) << 10 | (Pixels[i + 1] >> 3) << 5 | Pixels[i + 2] >> 3);
+        return colours.size();
+    }
+};
+
+/// Within `tolerance` (0..255) of a colour given in 0..1.
+auto Near(float r, float g, float b, int tolerance) {
+    return [=](int pr, int pg, int pb) {
+        return std::abs(pr - static_cast<int>(std::lround(r * 255))) <= tolerance &&
+               std::abs(pg - static_cast<int>(std::lround(g * 255))) <= tolerance &&
+               std::abs(pb - static_cast<int>(std::lround(b * 255))) <= tolerance;
+    };
+}
+
+class QuorvaneWindowTest : public ::testing::Test {
+protected:
+    /// Runs quorvane with a window; skips (or fails, when a display is required) when none opens.
+    Outcome RunWindowed(std::vector<std::string> args) {
+        args.insert(args.end(), {"--offline", "--quiet", "--window", "360x640", "--data-dir",
+                                 (tmp / "data").string()});
+        Outcome o = RunQuorvane(args, tmp.Path());
+        if (o.ExitCode != 0 && o.Err.find("needs a window") != std::string::npos) {
+            noWindow = true;
+            if (DisplayRequired())
+                ADD_FAILURE() << "no window under a required display: " << o.Err;
+        }
+        return o;
+    }
+
+    testsupport::TempDir tmp;
+    bool noWindow = false;
+};
+
+TEST_F(QuorvaneWindowTest, AScriptedRunDrawsTheLevelTheCharacterAndTheInterface) {
+    const auto early = tmp / "early.png";
+    const auto late = tmp / "late.png";
+    const Outcome run =
+        RunWindowed({"--input", "2.5-3.5", "--seconds", "5", "--screenshot", early.string(),
+                     "--screenshot-at", "1.5", "--screenshot", late.string(), "--screenshot-at",
+                     "4", "--report", (tmp / "report.jsonl").string()});
+    if (noWindow)
+        GTEST_SKIP() << run.Err;
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+    const Picture a = Picture::Load(early);
+    const Picture b = Picture::Load(late);
+    ASSERT_EQ(a.Width, 360) << "the screenshot is the letterboxed screen of a 360x640 window";
+    ASSERT_EQ(a.Height, 640);
+    ASSERT_EQ(b.Width, 360);
+
+    // Not blank: a lit scene and an interface have many colours.
+    EXPECT_GT(a.ColourCount(), 200u);
+    // The camera's background fills the sky above the track.
+    EXPECT_GT(a.Share(0.0, 0.15, 1.0, 0.35, Near(0.19f, 0.30f, 0.47f, 12)), 0.2);
+    // The interface's level badges at the top carry white digits.
+    EXPECT_GT(a.Share(0.0, 0.0, 0.5, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.002);
+    // The ground is green below the horizon, the character yellow in the lower middle.
+    EXPECT_GT(
+        a.Share(0.0, 0.5, 1.0, 1.0, [](int r, int g, int bl) { return g > r + 20 && g > bl + 20; }),
+        0.1);
+    EXPECT_GT(a.Share(0.3, 0.5, 0.9, 0.95,
+                      [](int r, int g, int bl) { return r > 150 && g > 100 && bl < 90 && r > g; }),
+              0.002);
+    // Time passed between the two: the pictures differ.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.Pixels.size(); ++i)
+        differing += a.Pixels[i] != b.Pixels[i] ? 1 : 0;
+    EXPECT_GT(differing, a.Pixels.size() / 20);
+}
+
+}  // namespace
