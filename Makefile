@@ -20,8 +20,11 @@ test-asan:
 run:
 	@bash scripts/run.sh $(ARGS)
 
+# The renderer's benchmark draws: without a display it runs under Xvfb.
 bench: build
-	@./build/$(PRESET)/bench/qv_bench
+	@if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ./build/$(PRESET)/bench/qv_bench; \
+	else ./build/$(PRESET)/bench/qv_bench; fi
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
