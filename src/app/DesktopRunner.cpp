@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/FrameStage.h"
+#include "platform/core/World.h"
 #include "platform/desktop/ImGuiDebugPanel.h"
 #include "platform/desktop/SdlControllers.h"
 #include "platform/desktop/SdlInputMapper.h"
@@ -36,6 +38,19 @@ struct PendingShot {
     std::string File;
     std::optional<double> At;
     bool Taken = false;
+};
+
+/// Stage 9 of every world frame: what the renderer simulates (particles) advances with game
+/// frames, so a replay draws the same; the picture is drawn once per displayed frame.
+class RenderStage final : public engine::IFrameStage {
+public:
+    explicit RenderStage(engine::GlFrameRenderer& renderer) : _renderer(renderer) {}
+    void Step(engine::World& world, float dt) override {
+        _renderer.StepWorld(world.GetScene(), dt);
+    }
+
+private:
+    engine::GlFrameRenderer& _renderer;
 };
 
 std::string StampedScreenshotName() {
@@ -97,6 +112,9 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
                                static_cast<float>(screen.Height()));
 
     engine::GlFrameRenderer renderer(DefaultFontFile());
+    RenderStage renderStage(renderer);
+    engine::World& world = services.GetWorld();
+    world.SetStage(engine::FrameStageSlot::Render, &renderStage);
     engine::SdlInputMapper mapper(services.Input(), screenSize);
     engine::SdlControllers controllers;
     services.Haptics().SetRumble(&controllers);
@@ -137,8 +155,8 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
     const auto draw = [&](bool finalFrame) {
         const auto renderStart = Clock::now();
         const engine::Viewport viewport = window.ScreenViewport(screen.Width(), screen.Height());
-        renderer.Render(services.GetWorld().GetScene(), screen, window.DrawableWidth(),
-                        window.DrawableHeight(), viewport);
+        renderer.Render(world.GetScene(), screen, window.DrawableWidth(), window.DrawableHeight(),
+                        viewport);
 #ifndef NDEBUG
         engine::gl::ThrowOnErrors("the frame");
 #endif
@@ -229,7 +247,6 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
                 budgetSpent = true;
                 break;
             }
-            renderer.StepWorld(services.GetWorld().GetScene(), static_cast<float>(step));
         } else {
             accumulator += std::min(elapsed, MaxCatchUpSeconds);
             while (accumulator + TimeEpsilon >= step) {
@@ -237,7 +254,6 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
                     budgetSpent = true;
                     break;
                 }
-                renderer.StepWorld(services.GetWorld().GetScene(), static_cast<float>(step));
                 accumulator -= step;
                 // Draw the moment a screenshot is due, not the frames after it.
                 if (shotDue())
@@ -255,5 +271,7 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
     // run did not reach.
     draw(true);
     services.Haptics().SetRumble(nullptr);
-    return runner.Finish();
+    HeadlessRunSummary summary = runner.Finish();
+    world.SetStage(engine::FrameStageSlot::Render, nullptr);
+    return summary;
 }
