@@ -1,5 +1,6 @@
 #include "platform/draw/MeshGeometry.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "platform/render/Mesh.h"
@@ -20,9 +21,30 @@ void ComputeNormals(const Mesh& mesh, std::vector<glm::vec3>& out) {
         out[b] += face;
         out[c] += face;
     }
-    for (glm::vec3& n : out) {
+    bool haveCentre = false;
+    glm::vec3 centre(0.0f);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        glm::vec3& n = out[i];
         const float length = glm::length(n);
-        n = length > 1e-12f ? n / length : glm::vec3(0.0f, 1.0f, 0.0f);
+        if (length > 1e-12f) {
+            n /= length;
+            continue;
+        }
+        // Only degenerate triangles here (a sphere's pole copies): outward from the middle of
+        // the mesh, which is right for the round primitives.
+        if (!haveCentre) {
+            glm::vec3 low = positions[0];
+            glm::vec3 high = positions[0];
+            for (const glm::vec3& p : positions) {
+                low = glm::min(low, p);
+                high = glm::max(high, p);
+            }
+            centre = (low + high) * 0.5f;
+            haveCentre = true;
+        }
+        const glm::vec3 outward = positions[i] - centre;
+        const float reach = glm::length(outward);
+        n = reach > 1e-6f ? outward / reach : glm::vec3(0.0f, 1.0f, 0.0f);
     }
 }
 

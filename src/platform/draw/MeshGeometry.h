@@ -20,7 +20,8 @@ struct MeshVertex {
 
 /// Area-weighted vertex normals: each triangle adds its unnormalised face normal to its three
 /// vertices. Primitives keep separate vertices per flat face, so a box stays flat and a sphere
-/// smooth. A vertex on no (or only degenerate) triangles gets +y. `out` is reused.
+/// smooth. A vertex on no (or only degenerate) triangles points away from the middle of the
+/// mesh's extent (+y when it is the middle). `out` is reused.
 void ComputeNormals(const Mesh& mesh, std::vector<glm::vec3>& out);
 
 /// Fills `vertices` and `indices` for an upload (both reused; missing uv read as zero).

@@ -60,9 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundCase{"Capsule", engine::PrimitiveMeshes::MakeCapsule(), 0.5f}),
     [](const auto& info) { return info.param.Name; });
 
-TEST(MeshNormalsTest, LargerFacesWeighMoreAndLooseVerticesPointUp) {
+TEST(MeshNormalsTest, LargerFacesWeighMoreAndLooseVerticesPointOutward) {
     // Two triangles share vertex 0: a large one in the xz plane (normal +y) and a small one in
-    // the xy plane (normal -z). Vertex 3 belongs to no triangle.
+    // the xy plane (normal -z). Vertex 3 belongs to no triangle: it points away from the middle
+    // of the extent, (4.5, 4.5, 4.5).
     engine::Mesh mesh;
     const glm::vec3 v[] = {{0, 0, 0}, {0, 0, 4}, {4, 0, 0}, {9, 9, 9}, {0.1f, 0, 0}, {0, 0.1f, 0}};
     const int t[] = {0, 1, 2, 0, 5, 4};
@@ -73,7 +74,7 @@ TEST(MeshNormalsTest, LargerFacesWeighMoreAndLooseVerticesPointUp) {
 
     EXPECT_GT(normals[0].y, 0.99f);
     EXPECT_LT(normals[0].z, 0.0f);
-    EXPECT_EQ(normals[3], glm::vec3(0, 1, 0));
+    EXPECT_NEAR(glm::dot(normals[3], glm::normalize(glm::vec3(1, 1, 1))), 1.0f, 1e-5f);
     EXPECT_NEAR(normals[4].z, -1.0f, 1e-6f);
 }
 
