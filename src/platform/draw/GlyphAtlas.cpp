@@ -93,10 +93,14 @@ std::string ReadFont(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read font file " + file.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::runtime_error("cannot read font file " + file.string());
-    return bytes;
+    try {
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.bad())
+            return bytes;
+    } catch (const std::exception&) {
+        // A folder opens but does not read.
+    }
+    throw std::runtime_error("cannot read font file " + file.string());
 }
 
 constexpr int AsciiFirst = 32;

@@ -24,7 +24,12 @@ void WritePng(const std::filesystem::path& path, int width, int height,
     };
     if (stbi_write_png_to_func(append, &encoded, width, height, 4, rgba.data(), width * 4) == 0)
         throw std::runtime_error("cannot encode " + path.string() + " as PNG");
-    files::WriteAtomically(path, encoded);
+    try {
+        files::WriteAtomically(path, encoded);
+    } catch (const std::runtime_error& e) {
+        // The failing step may name the temporary file; the caller asked for this one.
+        throw std::runtime_error("cannot write " + path.string() + ": " + e.what());
+    }
 }
 
 }  // namespace engine
