@@ -15,19 +15,22 @@
 
 union SDL_Event;
 struct SDL_Window;
+struct ImGuiContext;
 
 namespace engine {
 
 class ImGuiDebugPanel {
 public:
     /// Draws the options of `model` (not owned; it outlives the panel).
-    explicit ImGuiDebugPanel(RecordingDebugPanel& model) : _model(&model) {}
+    explicit ImGuiDebugPanel(RecordingDebugPanel& model)
+        : _model(&model), _seenDestroys(model.DestroyCount()) {}
     ~ImGuiDebugPanel();
     ImGuiDebugPanel(const ImGuiDebugPanel&) = delete;
     ImGuiDebugPanel& operator=(const ImGuiDebugPanel&) = delete;
 
     /// Starts ImGui on the window's GL context (its SDL2 and OpenGL 3 backends). Without it the
-    /// panel keeps the registered options and draws nothing (headless).
+    /// panel keeps the registered options and draws nothing (headless). The context must be
+    /// current when the panel draws and when it is destroyed.
     void Attach(SDL_Window* window, void* glContext);
     bool Attached() const { return _attached; }
 
@@ -39,15 +42,47 @@ public:
     bool Visible() const { return _visible; }
     void SetVisible(bool visible) { _visible = visible; }
 
-    /// Draws the panel (when visible) into the current frame, over what was drawn.
+    /// Draws the panel (when visible) into the current frame, over what was drawn. A pressed
+    /// button or an entered value reaches the option once the walk over the options is done, so
+    /// an option may register or remove containers.
     void Draw(const DebugFigures& figures);
 
+    /// A control as the last drawn frame placed it, in window points from the top-left corner.
+    struct ItemRect {
+        float X = 0.0f;
+        float Y = 0.0f;
+        float Width = 0.0f;
+        float Height = 0.0f;
+    };
+    /// Where the last frame drew an option's control: an action's button by the option's name, an
+    /// int field by its name and its step buttons as "Name/-" and "Name/+"; false when it was not
+    /// drawn. For tests and tools that point at the panel.
+    bool FindItem(std::string_view id, ItemRect& rect) const;
+
 private:
+    /// What a click asked of an option, run after the walk.
+    struct Request {
+        enum class Kind { None, Invoke, Set } Type = Kind::None;
+        std::size_t Container = 0;
+        std::size_t Option = 0;
+        int Value = 0;
+    };
+
+    void DrawOptions();
+    void DrawOption(std::size_t container, std::size_t option);
+    void Remember(std::string id);
+    void RunRequest();
+    void CloseIfDestroyed();
+
     RecordingDebugPanel* _model;
+    ImGuiContext* _imgui = nullptr;
     bool _attached = false;
     bool _visible = false;
     /// The model's destroy count when last drawn: a new destroy closes the panel.
     int _seenDestroys = 0;
+    Request _request;
+    std::vector<const std::string*> _categories;
+    std::vector<std::pair<std::string, ItemRect>> _items;
 };
 
 }  // namespace engine

@@ -20,7 +20,7 @@ public:
     SdlControllers(const SdlControllers&) = delete;
     SdlControllers& operator=(const SdlControllers&) = delete;
 
-    /// Device added / removed and button events; true when it was one of those.
+    /// Device added / removed, button and axis events; true when it was one of those.
     bool Handle(const SDL_Event& event);
     /// Controllers open.
     int Count() const { return static_cast<int>(_open.size()); }
@@ -28,6 +28,10 @@ public:
     bool Rumble(float lowFrequency, float highFrequency, std::uint32_t milliseconds) override;
 
 private:
+    /// Opens the controller at SDL's device index unless it is open already.
+    void Open(int deviceIndex);
+    int IndexOf(std::int32_t instance) const;
+
     std::vector<_SDL_GameController*> _open;
     /// Index into _open of the one last used, or -1.
     int _current = -1;

@@ -5,8 +5,9 @@
 // through the letterbox.
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -49,12 +50,41 @@ public:
     glm::vec2 Stick() const { return _stick; }
 
 private:
-    // Implementation fields are the implementer's.
+    /// Who holds a key down: a key stays pressed until every holder has let go.
+    enum KeyHolder : std::uint8_t { ByKey = 1, ByAlias = 2, ByStick = 4 };
+    struct Finger {
+        std::int64_t Touch = 0;  ///< SDL's touch device
+        std::int64_t Sdl = 0;    ///< SDL's finger id
+        int Id = 0;              ///< the small id the engine sees
+    };
+
+    glm::vec2 ToScreen(glm::vec2 windowPoint) const;
+    void Hold(KeyCode key, KeyHolder holder, bool down);
+    /// Presses or releases the primary button when the mouse, keys and buttons changed it.
+    void UpdatePrimary(glm::vec2 pressAt, bool fromPointer);
+    void SetStick(glm::vec2 raw);
+    void ReleaseController(std::int32_t instance);
+    bool HandleFinger(const SDL_Event& event);
+
     ScriptedInputSource* _input;
     glm::vec2 _screenSize;
     glm::vec2 _holdPoint = NeutralHoldPoint;
     bool _holdFromPointer = false;
     glm::vec2 _stick{0.0f};
+
+    int _windowWidth = 0;
+    int _windowHeight = 0;
+    Viewport _screenInWindow;
+    glm::vec2 _mouse{0.0f};  ///< last mouse position, window points
+    bool _mouseDown = false;
+    bool _spaceDown = false;
+    /// Controllers (instance ids) whose south button is down.
+    std::vector<std::int32_t> _southDown;
+    /// The primary button as the source was last told.
+    bool _primary = false;
+    std::vector<Finger> _fingers;
+    glm::vec2 _stickRaw{0.0f};
+    std::array<std::uint8_t, KeyCodeCount> _keyHolders{};
 };
 
 }  // namespace engine

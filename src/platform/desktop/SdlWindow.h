@@ -48,6 +48,10 @@ public:
     /// Presents the frame drawn.
     void Swap();
 
+    /// The size picked when the options give none: 9:16 in about 85 % of the display's usable
+    /// height, at most 1080 x 1920; 540 x 960 when the display's size is unknown (0 or less).
+    static void DefaultSize(int usableWidth, int usableHeight, int& width, int& height);
+
 private:
     SdlWindow() = default;
     SDL_Window* _window = nullptr;
