@@ -132,7 +132,7 @@ Replay Replay::Parse(std::string_view text, const std::string& file) {
             dt.Fail("must be within 0.000001..1");
     }
     r.StartLevel = static_cast<int>(WholeNumber(root["start_level"], 0, RunOptions::MaxStartLevel));
-    r.Frames = static_cast<long>(WholeNumber(root["frames"], 1, RunOptions::MaxFrames));
+    r.Frames = static_cast<long>(WholeNumber(root["frames"], 0, RunOptions::MaxFrames));
     {
         const Node input = root["input"];
         const std::string spans = input.AsString();

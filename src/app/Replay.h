@@ -24,6 +24,7 @@ struct Replay {
     double Dt = 1.0 / 60.0;
     /// The stored level (from 0) of the first level load.
     int StartLevel = 0;
+    /// Frames run (0: stopped before the first).
     long Frames = 0;
     /// Held spans of game time, in order; a frame is held when its start lies in [Start, End).
     std::vector<HoldInterval> Holds;
