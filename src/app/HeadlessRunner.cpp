@@ -1,5 +1,6 @@
 #include "app/HeadlessRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,27 +11,36 @@
 #include "app/AutoplayBot.h"
 #include "app/CombatReport.h"
 #include "app/GameScene.h"
+#include "app/Replay.h"
 #include "app/RunReport.h"
+#include "enemies/BulletPoolManager.h"
 #include "enemies/EnemiesManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
 #include "game/GameManager.h"
 #include "game/TweakableData.h"
 #include "kits/basekit/logging/Logger.h"
+#include "kits/eventkit/EventSender.h"
 #include "level/LevelDataSet.h"
 #include "level/LevelManager.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/FixedScreen.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRaycaster.h"
 #include "player/PlayerController.h"
 #include "template/DataManagerImpl.h"
+#include "template/GameCoordinatorImpl.h"
 #include "template/InputWrapper.h"
 #include "template/LevelImpl.h"
+#include "template/PoolImpl.h"
+#include "template/TemplateGraph.h"
 #include "ui/ButtonUI.h"
+#include "ui/DebugOptions.h"
 #include "ui/GameInterfaceBuilder.h"
 #include "ui/IWindow.h"
 #include "ui/LoseWindow.h"
@@ -97,7 +107,16 @@ struct HeadlessRunner::State {
     void OnEndWindow(IWindow& window, EndWindow& end, bool win);
     void PressDueButtons();
     bool Press(ButtonUI& button, const char* name);
-    bool DecideHold();
+    engine::Button* TapAt(glm::vec2 point);
+    void ReportTap(engine::Button* hit);
+    void ReplayDueTaps();
+    /// Whether to hold before the next frame, and where.
+    bool DecideHold(glm::vec2& point);
+    void RecordSampledHold(double frameStart);
+    void WriteRecording();
+    void WriteSummary();
+
+    using Clock = std::chrono::steady_clock;
 
     HeadlessRunConfig Config;
     std::shared_ptr<const GameContent> Content;
@@ -108,13 +127,29 @@ struct HeadlessRunner::State {
     engine::Ref<LevelManager> Level;
     engine::Ref<PlayerController> Player;
     engine::Ref<UIManager> Interface;
+    engine::Ref<BulletPoolManager> Bullets;
     KOZ::PrototypeTemplate::DataManagerImpl* Store = nullptr;
 
     EndWindow Win{"win_window", GameInterfaceBuilder::NextButtonName, std::nullopt};
     EndWindow Lose{"lose_window", GameInterfaceBuilder::RetryButtonName, std::nullopt};
     bool Held = false;
     int LevelLoads = 0;
-    bool Ran = false;
+    long FrameBudget = 0;
+    bool Started = false;
+    bool Finished = false;
+    Clock::time_point Start;
+    /// While an HTTP request is out, game time may not run ahead of the wall clock, so that
+    /// time-outs and retries mean what they mean on a phone: (wall, game) when it went out.
+    std::optional<std::pair<Clock::time_point, double>> HeldFrom;
+
+    /// The --replay file being played, and the next of its taps.
+    std::optional<Replay> Playing;
+    std::size_t NextTap = 0;
+    std::size_t NextSpan = 0;
+    /// What the game saw so far (for --record); the start of a hold that is still on.
+    Replay Recording;
+    std::optional<double> SampledHeldSince;
+    bool FirstLevelSeen = false;
     HeadlessRunSummary Summary;
     std::optional<engine::EventToken> FailureToken;
     /// Made once the services exist (they reset the game's static hooks when they start); the
@@ -133,6 +168,8 @@ void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
     Level = engine::Ref<LevelManager>(*parts.Level);
     Player = engine::Ref<PlayerController>(*parts.Player);
     Interface = engine::Ref<UIManager>(*parts.Interface);
+    if (parts.Bullets != nullptr)
+        Bullets = engine::Ref<BulletPoolManager>(*parts.Bullets);
     Store = nullptr;
     Win.PressAt.reset();
     Lose.PressAt.reset();
@@ -170,6 +207,10 @@ void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
 void HeadlessRunner::State::OnLevelLoaded() {
     ++LevelLoads;
     LevelManager& level = *Level;
+    if (!FirstLevelSeen) {
+        FirstLevelSeen = true;
+        Recording.StartLevel = level.LevelId();
+    }
     int entry = -1;
     const auto& entries = Content->Levels->LevelData();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -215,7 +256,7 @@ bool HeadlessRunner::State::Press(ButtonUI& button, const char* name) {
     // something covers it.
     const glm::vec2 centre = button.Rect().ScreenRect(Services->Screen()).Center();
     const char* via = nullptr;
-    if (Services->Raycaster().ClickAt(centre) == &button.GetButton()) {
+    if (TapAt(centre) == &button.GetButton()) {
         via = "tap";
     } else if (button.GetButton().Click()) {
         via = "click";
@@ -224,6 +265,34 @@ bool HeadlessRunner::State::Press(ButtonUI& button, const char* name) {
     }
     Write("pressed", {{"button", name}, {"via", via}});
     return true;
+}
+
+engine::Button* HeadlessRunner::State::TapAt(glm::vec2 point) {
+    if (Config.Options.Record)
+        Recording.Taps.push_back({Now(), point});
+    return Services->Raycaster().ClickAt(point);
+}
+
+void HeadlessRunner::State::ReportTap(engine::Button* hit) {
+    // A tap on an end-of-level button reads in the report as the runner's own press of it, so a
+    // played or replayed run reports as the run it reproduces.
+    if (hit == nullptr || !Interface)
+        return;
+    if (hit == &Interface->GetWinWindow().NextButton().GetButton()) {
+        Win.PressAt.reset();
+        Write("pressed", {{"button", Win.Button}, {"via", "tap"}});
+    } else if (hit == &Interface->GetLoseWindow().RetryButton().GetButton()) {
+        Lose.PressAt.reset();
+        Write("pressed", {{"button", Lose.Button}, {"via", "tap"}});
+    }
+}
+
+void HeadlessRunner::State::ReplayDueTaps() {
+    const std::vector<ReplayTap>& taps = Playing->Taps;
+    const double now = Now();
+    // Recorded at the game time of the call and read back exactly: due when that time is now.
+    while (NextTap < taps.size() && taps[NextTap].Time <= now)
+        ReportTap(TapAt(taps[NextTap++].Point));
 }
 
 void HeadlessRunner::State::PressDueButtons() {
@@ -240,7 +309,19 @@ void HeadlessRunner::State::PressDueButtons() {
     }
 }
 
-bool HeadlessRunner::State::DecideHold() {
+bool HeadlessRunner::State::DecideHold(glm::vec2& point) {
+    point = {HoldX, HoldY};
+    if (Playing) {
+        const double now = Now();
+        const std::vector<HoldInterval>& spans = Playing->Holds;
+        while (NextSpan < spans.size() && now >= spans[NextSpan].End)
+            ++NextSpan;
+        if (NextSpan < spans.size() && now >= spans[NextSpan].Start) {
+            point = Playing->Points[NextSpan];
+            return true;
+        }
+        return false;
+    }
     if (!Config.Options.Autoplay)
         return Config.Options.HeldAt(Now());
     PlayerController* player = Player.Get();
@@ -251,11 +332,74 @@ bool HeadlessRunner::State::DecideHold() {
     return Bot.Decide(Services->GetPhysics(), dt);
 }
 
+void HeadlessRunner::State::RecordSampledHold(double frameStart) {
+    // What the game read in this frame, whoever held: the held state the character steps out on.
+    const engine::Input& input = World().GetInput();
+    const bool pointer = input.PrimaryButtonHeld();
+    const bool held =
+        pointer || (input.TouchCount() > 0 && input.GetTouch(0).Phase != engine::TouchPhase::Ended);
+    if (held && !SampledHeldSince) {
+        SampledHeldSince = frameStart;
+        Recording.Points.push_back(pointer ? input.PointerPosition() : input.GetTouch(0).Position);
+    } else if (!held && SampledHeldSince) {
+        Recording.Holds.push_back({*SampledHeldSince, frameStart});
+        SampledHeldSince.reset();
+    }
+}
+
+void HeadlessRunner::State::WriteRecording() {
+    Recording.Seed = Summary.Seed;
+    Recording.Dt = Config.Options.Dt;
+    Recording.Frames = Summary.Frames;
+    if (SampledHeldSince) {
+        Recording.Holds.push_back({*SampledHeldSince, Now()});
+        SampledHeldSince.reset();
+    }
+    try {
+        Recording.Write(*Config.Options.Record);
+    } catch (const std::exception& e) {
+        // Counted like a save that failed: the run's exit code says the file is not there.
+        OnFileFailure({*Config.Options.Record, e.what()});
+    }
+}
+
+void HeadlessRunner::State::WriteSummary() {
+    std::vector<RunReport::Field> summary = {
+        {"levels_won", Summary.LevelsWon},
+        {"levels_lost", Summary.LevelsLost},
+        {"level", Summary.Level},
+        {"saves", Summary.Saves},
+        {"frames", Summary.Frames},
+        {"game_seconds", RunReport::Seconds(Summary.GameSeconds)},
+        {"seed", Summary.Seed},
+        {"interrupted", Summary.Interrupted},
+        {"wall_seconds", Summary.WallSeconds},
+        {"file_failures", Summary.FileFailures}};
+    if (Summary.FileFailures > 0)
+        summary.emplace_back("first_file_failure", Summary.FirstFileFailure);
+    Summary.Levels = Combat->Levels();
+    summary.emplace_back("levels", Combat->LevelsJson());
+    Report.Write(Now(), Frame(), "summary", summary);
+}
+
 HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
     : _state(std::make_unique<State>(std::move(config))) {
     State& s = *_state;
     // Content first: a bad file stops the start before anything is written.
     s.Content = GameContent::Load(s.Config.AssetsDir);
+    RunOptions& o = s.Config.Options;
+    if (o.Replay) {
+        // The file decides the game; --frames or --seconds may still cut it short or run on.
+        s.Playing = Replay::Read(*o.Replay);
+        o.Seed = s.Playing->Seed;
+        o.Dt = s.Playing->Dt;
+        o.StartLevel = s.Playing->StartLevel;
+        if (!o.Frames && !o.Seconds)
+            o.Frames = s.Playing->Frames;
+        o.Input.clear();
+        o.Autoplay = false;
+    }
+    s.FrameBudget = o.FrameBudget();
     s.Services = std::make_unique<engine::DesktopServices>(ServicesOptions(s.Config));
     s.Summary.Seed = s.Services->Seed();
     s.Combat = std::make_unique<CombatReport>(
@@ -289,6 +433,7 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
         s.Content, [&s](const GameSceneParts& parts) { s.OnComposed(parts); }));
     if (s.LevelLoads == 0)
         throw GameStartError("the game did not reach its first level (see the log above)");
+    DebugOptions::OnStartup(s.World().GetPlatform());
 }
 
 HeadlessRunner::~HeadlessRunner() {
@@ -303,81 +448,157 @@ engine::DesktopServices& HeadlessRunner::Services() {
 }
 
 HeadlessRunSummary HeadlessRunner::Run() {
+    while (Step()) {
+    }
+    return Finish();
+}
+
+bool HeadlessRunner::Step() {
     State& s = *_state;
-    if (s.Ran)
-        return s.Summary;
-    s.Ran = true;
+    if (s.Finished)
+        return false;
+    if (!s.Started) {
+        s.Started = true;
+        s.Start = State::Clock::now();
+    }
+    if (!s.Config.Unlimited && s.Summary.Frames >= s.FrameBudget)
+        return false;
+    if (s.Config.StopRequested != nullptr && *s.Config.StopRequested != 0) {
+        // A window played without a budget ends by a stop; that is its normal end.
+        if (!s.Config.Unlimited)
+            s.Summary.Interrupted = true;
+        return false;
+    }
 
     const RunOptions& o = s.Config.Options;
-    const float dt = static_cast<float>(o.Dt);
-    const long frames = o.FrameBudget();
-    engine::World& world = s.World();
-    engine::ScriptedInputSource& input = s.Services->Input();
-
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    // While an HTTP request is out, game time may not run ahead of the wall clock, so that
-    // time-outs and retries mean what they mean on a phone: (wall, game) when it went out.
-    std::optional<std::pair<Clock::time_point, double>> heldFrom;
-    for (long i = 0; i < frames; ++i) {
-        if (s.Config.StopRequested != nullptr && *s.Config.StopRequested != 0) {
-            s.Summary.Interrupted = true;
-            break;
-        }
-        s.PressDueButtons();
-        const bool hold = s.DecideHold();
+    const double frameStart = s.Now();
+    if (s.Playing)
+        s.ReplayDueTaps();
+    if (s.Playing || !s.Config.ExternalInput) {
+        if (!s.Playing)
+            s.PressDueButtons();
+        glm::vec2 point;
+        const bool hold = s.DecideHold(point);
+        engine::ScriptedInputSource& input = s.Services->Input();
         if (hold && !s.Held) {
-            input.PressPrimary({HoldX, HoldY});
+            input.PressPrimary(point);
         } else if (!hold && s.Held) {
             input.ReleasePrimary();
         }
         s.Held = hold;
-
-        world.Tick(dt);
-        s.Combat->EndFrame();
-        ++s.Summary.Frames;
-        if (s.Config.AfterFrame)
-            s.Config.AfterFrame(s.Summary.Frames, s.LevelLoads);
-        if (s.Services->Http().InFlightCount() > 0) {
-            if (!heldFrom)
-                heldFrom.emplace(Clock::now(), s.Now());
-            std::this_thread::sleep_until(
-                heldFrom->first + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(s.Now() - heldFrom->second)));
-        } else {
-            heldFrom.reset();
-        }
-        if (o.Realtime) {
-            std::this_thread::sleep_until(
-                start + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(static_cast<double>(i + 1) * o.Dt)));
-        }
     }
-    s.Summary.WallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    s.World().Tick(static_cast<float>(o.Dt));
+    if (o.Record)
+        s.RecordSampledHold(frameStart);
+    s.Combat->EndFrame();
+    ++s.Summary.Frames;
+    if (s.Config.AfterFrame)
+        s.Config.AfterFrame(s.Summary.Frames, s.LevelLoads);
+    using Clock = State::Clock;
+    if (s.Services->Http().InFlightCount() > 0) {
+        if (!s.HeldFrom)
+            s.HeldFrom.emplace(Clock::now(), s.Now());
+        std::this_thread::sleep_until(
+            s.HeldFrom->first + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(s.Now() - s.HeldFrom->second)));
+    } else {
+        s.HeldFrom.reset();
+    }
+    if (o.Realtime) {
+        std::this_thread::sleep_until(
+            s.Start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                          static_cast<double>(s.Summary.Frames) * o.Dt)));
+    }
+    return true;
+}
+
+bool HeadlessRunner::Tap(glm::vec2 screenPoint) {
+    State& s = *_state;
+    if (s.Finished)
+        return false;
+    engine::Button* hit = s.TapAt(screenPoint);
+    s.ReportTap(hit);
+    return hit != nullptr;
+}
+
+HeadlessRunSummary HeadlessRunner::Finish() {
+    State& s = *_state;
+    if (s.Finished)
+        return s.Summary;
+    s.Finished = true;
+    const auto end = State::Clock::now();
+    s.Summary.WallSeconds = s.Started ? std::chrono::duration<double>(end - s.Start).count() : 0.0;
     s.Summary.GameSeconds = s.Now();
     if (LevelManager* level = s.Level.Get())
         s.Summary.Level = level->LevelId();
-
-    std::vector<RunReport::Field> summary = {
-        {"levels_won", s.Summary.LevelsWon},
-        {"levels_lost", s.Summary.LevelsLost},
-        {"level", s.Summary.Level},
-        {"saves", s.Summary.Saves},
-        {"frames", s.Summary.Frames},
-        {"game_seconds", RunReport::Seconds(s.Summary.GameSeconds)},
-        {"seed", s.Summary.Seed},
-        {"interrupted", s.Summary.Interrupted},
-        {"wall_seconds", s.Summary.WallSeconds},
-        {"file_failures", s.Summary.FileFailures}};
-    if (s.Summary.FileFailures > 0)
-        summary.emplace_back("first_file_failure", s.Summary.FirstFileFailure);
-    s.Summary.Levels = s.Combat->Levels();
-    summary.emplace_back("levels", s.Combat->LevelsJson());
-    s.Report.Write(s.Now(), s.Frame(), "summary", summary);
+    // Before the summary, so that a recording that could not be written is counted there.
+    if (s.Config.Options.Record)
+        s.WriteRecording();
+    s.WriteSummary();
     if (s.Held)
-        input.ReleasePrimary();
+        s.Services->Input().ReleasePrimary();
     s.Summary.Shutdown = s.Services->Shutdown();
     return s.Summary;
+}
+
+double HeadlessRunner::GameSeconds() const {
+    return _state->Now();
+}
+
+long HeadlessRunner::Frames() const {
+    return _state->Summary.Frames;
+}
+
+double HeadlessRunner::FrameSeconds() const {
+    return _state->Config.Options.Dt;
+}
+
+void HeadlessRunner::FillFigures(engine::DebugFigures& figures) {
+    State& s = *_state;
+    engine::World& world = s.World();
+    figures.Objects = static_cast<int>(world.GetScene().ObjectCount());
+    figures.Routines = static_cast<int>(world.Routines().AliveCount());
+    figures.Tweens = s.Services->GetTweens().ActiveCount();
+    figures.Pools.clear();
+    if (BulletPoolManager* bullets = s.Bullets.Get()) {
+        BulletPoolManager& pools = *bullets;
+        if (pools.IsInit()) {
+            for (Bullet::Pool* pool :
+                 {&pools.EnemyBulletPool(), &pools.PlayerBulletPool(), &pools.SniperBulletPool()}) {
+                const auto* impl =
+                    dynamic_cast<const KOZ::PrototypeTemplate::PoolImpl<Bullet>*>(pool);
+                if (impl == nullptr)
+                    continue;
+                const std::size_t idle = impl->IdleCount();
+                const auto& picked = impl->Picked();
+                const auto live = std::count_if(picked.begin(), picked.end(), [](const auto& ref) {
+                    return ref.Get() != nullptr;
+                });
+                figures.Pools.emplace_back(
+                    impl->Template().Name(),
+                    std::to_string(idle) + "/" +
+                        std::to_string(idle + static_cast<std::size_t>(live)));
+            }
+        }
+    }
+    figures.PendingEvents = 0;
+    figures.StoredEvents = 0;
+    if (KOZ::PrototypeTemplate::IGameCoordinator* ready =
+            KOZ::PrototypeTemplate::TemplateGraph::ReadyCoordinator()) {
+        const auto* coordinator =
+            dynamic_cast<const KOZ::PrototypeTemplate::GameCoordinatorImpl*>(ready);
+        const auto* sender =
+            coordinator == nullptr
+                ? nullptr
+                : dynamic_cast<const KOZ::Kit::EventKit::EventSender*>(coordinator->EventSender());
+        if (sender != nullptr && sender->IsInitialized()) {
+            figures.PendingEvents = static_cast<int>(sender->PendingEvents().size());
+            figures.StoredEvents = static_cast<int>(sender->PersistedEvents().size());
+        }
+    }
+    figures.Level = s.Level ? s.Level->LevelId() + 1 : 0;
+    figures.GameSeconds = s.Now();
 }
 
 std::string HeadlessRunner::Describe(const HeadlessRunSummary& summary) {

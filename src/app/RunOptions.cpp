@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/json/Content.h"
 
@@ -33,6 +36,25 @@ long ParseCount(const std::string& option, const std::string& text, long min) {
                               std::to_string(min) + ", got '" + Shown(text) + "'");
     }
     return v;
+}
+
+// "540x960": each side a whole number within the window limits.
+std::pair<int, int> ParseWindowSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    auto side = [&](std::string_view part, int& out) {
+        const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return !part.empty() && ec == std::errc() && ptr == part.data() + part.size() &&
+               out >= RunOptions::MinWindowSide && out <= RunOptions::MaxWindowSide;
+    };
+    int w = 0, h = 0;
+    if (x == std::string::npos || !side(std::string_view(text).substr(0, x), w) ||
+        !side(std::string_view(text).substr(x + 1), h)) {
+        throw RunOptionsError("--window: expected WIDTHxHEIGHT, each side " +
+                              std::to_string(RunOptions::MinWindowSide) + " to " +
+                              std::to_string(RunOptions::MaxWindowSide) + ", got '" + Shown(text) +
+                              "'");
+    }
+    return {w, h};
 }
 
 }  // namespace
@@ -65,6 +87,7 @@ std::vector<HoldInterval> ParseHoldIntervals(const std::string& text) {
 
 RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
     RunOptions o;
+    bool dtGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -89,6 +112,7 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
             o.Seed = static_cast<unsigned>(seed);
         } else if (a == "--dt") {
             o.Dt = ParseNumber(a, value(), true);
+            dtGiven = true;
             if (o.Dt > 1.0)
                 throw RunOptionsError("--dt: at most 1 second per frame");
             if (o.Dt < MinDt)
@@ -124,6 +148,21 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
             if (level > MaxStartLevel)
                 throw RunOptionsError("--start-level: at most " + std::to_string(MaxStartLevel));
             o.StartLevel = static_cast<int>(level);
+        } else if (a == "--record") {
+            o.Record = value();
+        } else if (a == "--replay") {
+            o.Replay = value();
+        } else if (a == "--screenshot") {
+            o.Screenshots.push_back({value(), std::nullopt});
+        } else if (a == "--screenshot-at") {
+            const std::string& text = value();
+            if (o.Screenshots.empty())
+                throw RunOptionsError("--screenshot-at: give it after the --screenshot it times");
+            if (o.Screenshots.back().At)
+                throw RunOptionsError("--screenshot-at: one for each --screenshot");
+            o.Screenshots.back().At = ParseNumber(a, text, false);
+        } else if (a == "--window") {
+            std::tie(o.WindowWidth, o.WindowHeight) = ParseWindowSize(value());
         } else {
             throw RunOptionsError(Shown(a) + ": unknown option (see --help)");
         }
@@ -138,6 +177,25 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
     if (o.Autoplay && !o.Input.empty()) {
         throw RunOptionsError("--input: give either --input or --autoplay");
     }
+    if (o.Replay) {
+        // The file says what was played and how; a second source would make it another game.
+        const std::pair<bool, const char*> excluded[] = {
+            {!o.Input.empty(), "--input"},
+            {o.Autoplay, "--autoplay"},
+            {o.Seed.has_value(), "--seed"},
+            {dtGiven, "--dt"},
+            {o.StartLevel.has_value(), "--start-level"}};
+        for (const auto& [given, name] : excluded) {
+            if (given) {
+                throw RunOptionsError(std::string(name) +
+                                      ": not with --replay (the replay file gives it)");
+            }
+        }
+    }
+    if (o.Headless && !o.Screenshots.empty())
+        throw RunOptionsError("--screenshot: needs the window (drop --headless)");
+    if (o.Headless && o.WindowWidth > 0)
+        throw RunOptionsError("--window: needs the window (drop --headless)");
     return o;
 }
 
@@ -161,8 +219,13 @@ bool RunOptions::HeldAt(double t) const {
 std::string RunOptions::HelpText() {
     return R"(Usage: quorvane [options]
 
-Plays Quorvane. With a display it opens a window; with --headless (or when no display can be
-opened) it runs the same game loop without one and prints what happened.
+Plays Quorvane. It opens a window unless --headless is given (or no display can be opened);
+headless it runs the same game loop without one and prints what happened.
+
+In the window: hold the left mouse button, a finger, the space bar or a controller's south
+button to step out into the open lane; the arrow keys, WASD and the left stick drive the
+joystick. F1 shows or hides the developer panel; F12 writes a screenshot PNG into the data
+folder.
 
 Options:
   --headless             run without a window
@@ -187,6 +250,15 @@ Options:
   --quiet                show only warnings and errors of the log
   --start-level N        store level N (counted from 0; shown to the player as N+1) in the
                          game's saved data before the start, so the run begins there
+  --record FILE          write what was played (seed, frame step, start level, holds, taps)
+                         to FILE at the end, for --replay
+  --replay FILE          play a --record file back exactly (not with --input, --autoplay,
+                         --seed, --dt or --start-level); its frame count unless --frames or
+                         --seconds say otherwise
+  --screenshot FILE      window only: write a PNG of the window to FILE when the run ends, or
+                         at the --screenshot-at that follows it (repeatable)
+  --screenshot-at S      the game second of the --screenshot before it
+  --window WxH           window only: its size in points, each side 100 to 8192 (e.g. 540x960)
   --help                 show this text
 
 Exit codes: 0 done, 1 the game failed to run or a saved file could not be read or written,

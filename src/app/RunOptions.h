@@ -1,5 +1,5 @@
 // Command line of `quorvane`: where data and settings live, how long and how fast the game loop
-// runs, and what plays it (a held-screen script or the autoplay bot).
+// runs, what plays it (a held-screen script, the autoplay bot or a replay), and the window.
 #pragma once
 
 #include <optional>
@@ -62,6 +62,9 @@ struct RunOptions {
     static constexpr long MaxFrames = 2147483647L;
     /// The highest --start-level; the level still counts up from there without overflowing.
     static constexpr int MaxStartLevel = 999999999;
+    /// The limits of each side of --window, in points.
+    static constexpr int MinWindowSide = 100;
+    static constexpr int MaxWindowSide = 8192;
 
     /// Parses argv (without the program name). Throws RunOptionsError.
     static RunOptions Parse(const std::vector<std::string>& args);

@@ -97,6 +97,11 @@ IGameCoordinator& TemplateGraph::GameCoordinator() {
     return *Get()._gameCoordinator;
 }
 
+IGameCoordinator* TemplateGraph::ReadyCoordinator() {
+    TemplateGraph* graph = Live();
+    return graph != nullptr && s_initDone ? graph->_gameCoordinator.get() : nullptr;
+}
+
 void TemplateGraph::DestroyGraph() {
     if (!s_initDone)
         return;

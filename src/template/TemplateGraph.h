@@ -48,6 +48,8 @@ public:
     MarketDistributionBehaviour();
     static Kit::BaseKit::Devices::DeviceManager& DeviceManager();
     static IGameCoordinator& GameCoordinator();
+    /// The initialized graph's coordinator, or nullptr while there is none (diagnostics).
+    static IGameCoordinator* ReadyCoordinator();
     /// Destroys the initialized graph's object so that a new graph can take its place.
     static void DestroyGraph();
 

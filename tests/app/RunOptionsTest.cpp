@@ -65,6 +65,32 @@ TEST(RunOptionsTest, BadOptionsNameTheOption) {
         {{"--start-level", "-1"}, "--start-level"},
         {{"--start-level", "2.5"}, "--start-level"},
         {{"--start-level", "1000000000"}, "--start-level"},
+        // A replay brings its own game; a second source is refused, in either order.
+        {{"--replay", "r.json", "--input", "1-2"}, "--input"},
+        {{"--autoplay", "--replay", "r.json"}, "--autoplay"},
+        {{"--replay", "r.json", "--seed", "3"}, "--seed"},
+        {{"--replay", "r.json", "--dt", "0.0166"}, "--dt"},
+        {{"--start-level", "2", "--replay", "r.json"}, "--start-level"},
+        {{"--replay"}, "--replay"},
+        {{"--record"}, "--record"},
+        // The window's options without a window.
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
+        {{"--screenshot", "a.png", "--headless"}, "--screenshot"},
+        {{"--headless", "--window", "540x960"}, "--window"},
+        {{"--screenshot-at", "2"}, "--screenshot-at"},
+        {{"--screenshot", "a.png", "--screenshot-at", "-1"}, "--screenshot-at"},
+        {{"--screenshot", "a.png", "--screenshot-at", "nan"}, "--screenshot-at"},
+        {{"--screenshot", "a.png", "--screenshot-at", "1", "--screenshot-at", "2"},
+         "--screenshot-at"},
+        {{"--screenshot"}, "--screenshot"},
+        {{"--window", "540"}, "--window"},
+        {{"--window", "99x960"}, "--window"},
+        {{"--window", "540x8193"}, "--window"},
+        {{"--window", "540x"}, "--window"},
+        {{"--window", "x960"}, "--window"},
+        {{"--window", "540x960x2"}, "--window"},
+        {{"--window", "-540x960"}, "--window"},
+        {{"--window", "99999999999x960"}, "--window"},
     };
     for (const auto& [args, option] : cases) {
         try {
@@ -100,10 +126,44 @@ TEST(RunOptionsTest, StartLevelTakesALevelCountedFromZero) {
     EXPECT_EQ(RunOptions::Parse({"--start-level", "999999999"}).StartLevel, 999999999);
 }
 
+TEST(RunOptionsTest, ReplayAndRecordTakeTheirFiles) {
+    const auto replay = RunOptions::Parse(
+        {"--replay", "a.json", "--frames", "10", "--record", "b.json", "--offline"});
+    EXPECT_EQ(replay.Replay, "a.json");
+    EXPECT_EQ(replay.Record, "b.json");
+    EXPECT_EQ(replay.Frames, 10);
+    EXPECT_FALSE(RunOptions::Parse({}).Replay);
+    EXPECT_EQ(RunOptions::Parse({"--autoplay", "--record", "r"}).Record, "r");
+}
+
+TEST(RunOptionsTest, EachScreenshotTakesTheMomentThatFollowsIt) {
+    const auto o = RunOptions::Parse({"--screenshot", "end.png", "--screenshot", "early.png",
+                                      "--screenshot-at", "0", "--window", "540x960", "--screenshot",
+                                      "late.png", "--screenshot-at", "12.5"});
+    ASSERT_EQ(o.Screenshots.size(), 3u);
+    EXPECT_EQ(o.Screenshots[0].File, "end.png");
+    EXPECT_FALSE(o.Screenshots[0].At);
+    EXPECT_EQ(o.Screenshots[1].File, "early.png");
+    EXPECT_EQ(o.Screenshots[1].At, 0.0);
+    EXPECT_EQ(o.Screenshots[2].At, 12.5);
+    EXPECT_EQ(o.WindowWidth, 540);
+    EXPECT_EQ(o.WindowHeight, 960);
+    EXPECT_FALSE(o.Headless);
+}
+
+TEST(RunOptionsTest, WindowSidesRunFromOneHundredTo8192) {
+    const auto smallest = RunOptions::Parse({"--window", "100x100"});
+    EXPECT_EQ(smallest.WindowWidth, 100);
+    EXPECT_EQ(smallest.WindowHeight, 100);
+    const auto largest = RunOptions::Parse({"--window", "8192x8192"});
+    EXPECT_EQ(largest.WindowWidth, 8192);
+    EXPECT_EQ(RunOptions::Parse({}).WindowWidth, 0);
+}
+
 TEST(RunOptionsTest, ErrorLinesQuoteOnlyAShortValidExcerpt) {
     const std::string junk = "\xff\xfe" + std::string(100000, 'x');
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--seed", junk}, {"--target", junk}, {"--input", junk}, {junk}}) {
+             {"--seed", junk}, {"--target", junk}, {"--input", junk}, {"--window", junk}, {junk}}) {
         try {
             RunOptions::Parse(args);
             ADD_FAILURE() << "accepted " << args[0].substr(0, 10);

@@ -322,6 +322,23 @@ TEST(QuorvaneE2ETest, BadInputGetsOneShortLineNamingItExitCodeTwoAndWritesNothin
         {{"--data-dir", (tmp / "a-file" / ("\xff" + std::string(5000, 'd'))).string()},
          {"--data-dir"}},
         {{"--report", (tmp / "no-folder" / "r.jsonl").string()}, {"--report"}},
+        {{"--replay", (tmp / "no-replay.json").string()}, {"no-replay.json"}},
+        {{"--replay", write("cut-replay.json", R"({"version":1,)")}, {"cut-replay.json:1:14"}},
+        {{"--replay", write("no-dt.json", R"({"version":1,"seed":3,"start_level":0,"frames":9,)"
+                                          R"("input":"","points":[],"taps":[]})")},
+         {"no-dt.json", "dt"}},
+        {{"--replay", write("bad-seed.json", R"({"version":1,"seed":-1,"dt":0.02,)"
+                                             R"("start_level":0,"frames":9,"input":"",)"
+                                             R"("points":[],"taps":[]})")},
+         {"bad-seed.json", "seed"}},
+        {{"--replay", write("few-points.json", R"({"version":1,"seed":1,"dt":0.02,)"
+                                               R"("start_level":0,"frames":9,"input":"1-2",)"
+                                               R"("points":[],"taps":[]})")},
+         {"few-points.json", "points"}},
+        {{"--replay", (tmp / "a-file").string(), "--seed", "3"}, {"--seed", "--replay"}},
+        {{"--replay", (tmp / "a-file").string(), "--autoplay"}, {"--autoplay", "--replay"}},
+        {{"--screenshot", (tmp / "shot.png").string()}, {"--screenshot", "--headless"}},
+        {{"--window", "99x960"}, {"--window"}},
     };
     const std::string before = "a report kept from an earlier run\n";
     for (const Case& c : cases) {
@@ -403,6 +420,77 @@ TEST(QuorvaneE2ETest, StartLevelStartsTheRunThere) {
         }
     }
     EXPECT_TRUE(loaded);
+}
+
+// A recorded run played back in a fresh data folder reports the same lines, but for the wall
+// clock: the game saw the same holds at the same frames and the same taps on its buttons.
+TEST(QuorvaneE2ETest, AReplayOfARecordedRunReportsTheSameGame) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Play;
+        bool Wins;          ///< the run wins a level (its buttons are tapped)
+        std::size_t Spans;  ///< held spans the game saw (0: not known beforehand)
+    };
+    const std::vector<Case> cases = {
+        {"input",
+         {"--input", "0.5-1.25,3-4.5,6-6.02,9-30", "--seed", "11", "--seconds", "40"},
+         true,
+         4},
+        {"autoplay", {"--autoplay", "--seed", "8", "--seconds", "90", "--dt", "0.02"}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::TempDir tmp;
+        const auto record = tmp / "session.json";
+        std::vector<std::string> args{"--headless",
+                                      "--offline",
+                                      "--quiet",
+                                      "--data-dir",
+                                      (tmp / "a").string(),
+                                      "--report",
+                                      (tmp / "recorded.jsonl").string(),
+                                      "--record",
+                                      record.string()};
+        args.insert(args.end(), c.Play.begin(), c.Play.end());
+        const Outcome recorded = RunQuorvane(args, tmp.Path());
+        ASSERT_EQ(recorded.ExitCode, 0) << recorded.Err;
+        const Outcome replayed =
+            RunQuorvane({"--headless", "--offline", "--quiet", "--data-dir", (tmp / "b").string(),
+                         "--replay", record.string(), "--report", "-"},
+                        tmp.Path());
+        ASSERT_EQ(replayed.ExitCode, 0) << replayed.Err;
+
+        const auto file = nlohmann::json::parse(ReadFile(record));
+        EXPECT_EQ(file["version"], 1);
+        const std::string input = file["input"];
+        const auto spans =
+            static_cast<std::size_t>(std::count(input.begin(), input.end(), ',')) + 1;
+        EXPECT_EQ(file["points"].size(), spans) << input;
+        if (c.Spans > 0) {
+            EXPECT_EQ(spans, c.Spans) << input;
+            for (const auto& point : file["points"])
+                EXPECT_EQ(point, nlohmann::json::parse("[540,400]"));
+        }
+        if (c.Wins) {
+            EXPECT_FALSE(file["taps"].empty());
+        }
+
+        auto recordedLines = Report(tmp / "recorded.jsonl");
+        std::vector<nlohmann::json> replayedLines;
+        for (const std::string& line : LinesOf(replayed.Out))
+            replayedLines.push_back(nlohmann::json::parse(line));
+        ASSERT_FALSE(recordedLines.empty());
+        ASSERT_EQ(recordedLines.size(), replayedLines.size());
+        const auto& summary = recordedLines.back();
+        EXPECT_EQ(summary["frames"], file["frames"]);
+        EXPECT_EQ(summary["seed"], file["seed"]);
+        EXPECT_EQ(summary["levels_won"].get<int>() > 0, c.Wins) << summary.dump();
+        for (std::size_t i = 0; i < recordedLines.size(); ++i) {
+            recordedLines[i].erase("wall_seconds");
+            replayedLines[i].erase("wall_seconds");
+            ASSERT_EQ(recordedLines[i], replayedLines[i]) << "line " << i + 1;
+        }
+    }
 }
 
 TEST(QuorvaneE2ETest, HelpAndTheMissingWindow) {

@@ -1,0 +1,277 @@
+// The runner stepped frame by frame as a window's loop steps it: a player's holds and taps, the
+// recording of what the game saw and its replay, a stop, and the figures of the debug panel.
+#include "app/HeadlessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Replay.h"
+#include "game/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/FixedScreen.h"
+#include "platform/render/RecordingDebugPanel.h"
+#include "platform/ui/Button.h"
+#include "support/TempDir.h"
+#include "ui/ButtonUI.h"
+#include "ui/DebugOptions.h"
+#include "ui/IWindow.h"
+#include "ui/UIManager.h"
+#include "ui/WinWindow.h"
+
+namespace {
+
+using KOZ::PrototypeTemplate::WindowVisibilityStatus;
+using Json = nlohmann::json;
+
+std::filesystem::path Assets() {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    return (root != nullptr ? std::filesystem::path(root) : std::filesystem::path(".")) / "assets";
+}
+
+std::vector<Json> Lines(const std::string& report, bool withoutWallClock = false) {
+    std::vector<Json> out;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(Json::parse(line));
+        if (withoutWallClock)
+            out.back().erase("wall_seconds");
+    }
+    return out;
+}
+
+std::vector<Json> Events(const std::vector<Json>& lines, const std::string& event) {
+    std::vector<Json> out;
+    for (const auto& l : lines) {
+        if (l["event"] == event)
+            out.push_back(l);
+    }
+    return out;
+}
+
+class HeadlessRunnerTest : public ::testing::Test {
+protected:
+    HeadlessRunnerTest() { std::ofstream(tmp / "settings.json") << "{}"; }
+
+    /// Options of an offline run in its own data folder (`data` under the test's folder).
+    RunOptions Options(std::vector<std::string> args, const std::string& data = "data") {
+        args.insert(args.end(), {"--headless", "--offline", "--data-dir", (tmp / data).string(),
+                                 "--settings", (tmp / "settings.json").string()});
+        return RunOptions::Parse(args);
+    }
+
+    HeadlessRunConfig Config(RunOptions options, std::ostream* report = nullptr) {
+        HeadlessRunConfig config;
+        config.Options = std::move(options);
+        config.AssetsDir = Assets();
+        config.Report = report;
+        config.Log = &log;
+        return config;
+    }
+
+    testsupport::TempDir tmp;
+    engine::CapturingLog log;
+};
+
+TEST_F(HeadlessRunnerTest, StepRunsTheBudgetFrameByFrameAsRunDoes) {
+    const std::vector<std::string> args{"--input", "1-2.5", "--seconds", "4", "--seed", "3"};
+    std::ostringstream ran;
+    {
+        HeadlessRunner runner(Config(Options(args, "a"), &ran));
+        runner.Run();
+    }
+    std::ostringstream stepped;
+    HeadlessRunner runner(Config(Options(args, "b"), &stepped));
+    EXPECT_EQ(runner.FrameSeconds(), 1.0 / 60.0);
+    long steps = 0;
+    while (runner.Step()) {
+        ++steps;
+        EXPECT_EQ(runner.Frames(), steps);
+    }
+    EXPECT_EQ(steps, 240);
+    EXPECT_FALSE(runner.Step()) << "a spent budget runs no frame";
+    EXPECT_EQ(runner.Frames(), 240);
+    EXPECT_NEAR(runner.GameSeconds(), 4.0, 1e-4);
+    const HeadlessRunSummary summary = runner.Finish();
+    EXPECT_EQ(summary.Frames, 240);
+    EXPECT_FALSE(summary.Interrupted);
+    EXPECT_EQ(Lines(stepped.str(), true), Lines(ran.str(), true));
+    // Once: a second Finish writes no second summary.
+    EXPECT_EQ(runner.Finish().Frames, 240);
+    EXPECT_FALSE(runner.Step());
+    EXPECT_EQ(Events(Lines(stepped.str()), "summary").size(), 1u);
+}
+
+TEST_F(HeadlessRunnerTest, AStopEndsABudgetEarlyButIsTheNormalEndOfAnUnlimitedRun) {
+    for (const bool unlimited : {false, true}) {
+        SCOPED_TRACE(unlimited ? "unlimited" : "budget");
+        volatile std::sig_atomic_t stop = 0;
+        HeadlessRunConfig config = Config(Options({"--frames", "5"}, unlimited ? "u" : "b"));
+        config.StopRequested = &stop;
+        config.Unlimited = unlimited;
+        HeadlessRunner runner(std::move(config));
+        const long frames = unlimited ? 12 : 3;
+        for (long i = 0; i < frames; ++i)
+            ASSERT_TRUE(runner.Step()) << i;
+        stop = 1;
+        EXPECT_FALSE(runner.Step());
+        const HeadlessRunSummary summary = runner.Finish();
+        EXPECT_EQ(summary.Frames, frames);
+        EXPECT_EQ(summary.Interrupted, !unlimited);
+    }
+}
+
+// A player at a window: the runner neither holds by its script nor presses the win window's
+// button; the player's holds and tap are what the recording keeps, and a replay of it in a
+// fresh folder is the same game line for line.
+TEST_F(HeadlessRunnerTest, APlayersHoldsAndTapsAreRecordedAndReplayToTheSameGame) {
+    const RunOptions schedule = RunOptions::Parse({"--input", "0.5-1.25,3-4.5,6-6.02,9-30"});
+    const auto record = tmp / "session.json";
+    std::ostringstream played;
+    std::vector<HoldInterval> sawHeld;
+    double tappedAt = -1.0;
+    glm::vec2 tapPoint{0.0f};
+    {
+        // The runner's own script would hold from the start: it must not.
+        HeadlessRunConfig config =
+            Config(Options({"--seed", "11", "--input", "0-100", "--continue-after", "0", "--record",
+                            record.string(), "--frames", "3000"}),
+                   &played);
+        config.ExternalInput = true;
+        HeadlessRunner runner(std::move(config));
+        engine::ScriptedInputSource& input = runner.Services().Input();
+        const engine::Input& seen = runner.Services().GetWorld().GetInput();
+        bool held = false;
+        long openedFor = 0;
+        while (tappedAt < 0.0) {
+            ASSERT_LT(runner.Frames(), 3000) << "the level was not won";
+            const double t = runner.GameSeconds();
+            const bool hold = schedule.HeldAt(t);
+            if (hold && !held)
+                input.PressPrimary({540.0f, 400.0f});
+            if (!hold && held)
+                input.ReleasePrimary();
+            held = hold;
+            if (held && (sawHeld.empty() || sawHeld.back().End != t))
+                sawHeld.push_back({t, t});
+            ASSERT_TRUE(runner.Step());
+            if (seen.PrimaryButtonHeld())
+                sawHeld.back().End = runner.GameSeconds();
+            KOZ::PrototypeTemplate::WinWindow& win = GameManager::UIManager().GetWinWindow();
+            if (win.VisibilityStatus() == WindowVisibilityStatus::Opened && ++openedFor == 90) {
+                EXPECT_TRUE(Events(Lines(played.str()), "pressed").empty())
+                    << "the runner pressed the button itself";
+                tapPoint = win.NextButton().Rect().ScreenRect(runner.Services().Screen()).Center();
+                tappedAt = runner.GameSeconds();
+                EXPECT_FALSE(runner.Tap({1.0f, 1.0f})) << "no button there";
+                EXPECT_TRUE(runner.Tap(tapPoint));
+            }
+        }
+        // Let go, and play on into the next level.
+        if (held)
+            input.ReleasePrimary();
+        for (int i = 0; i < 120; ++i)
+            ASSERT_TRUE(runner.Step());
+        runner.Finish();
+    }
+    const auto lines = Lines(played.str());
+    const auto pressed = Events(lines, "pressed");
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0]["button"], "NextButton");
+    EXPECT_EQ(pressed[0]["via"], "tap");
+    EXPECT_EQ(Events(lines, "level_loaded").size(), 2u);
+
+    const Replay session = Replay::Read(record);
+    EXPECT_EQ(session.Seed, 11u);
+    EXPECT_EQ(session.StartLevel, 0);
+    ASSERT_EQ(session.Holds.size(), sawHeld.size());
+    for (std::size_t i = 0; i < sawHeld.size(); ++i) {
+        EXPECT_EQ(session.Holds[i].Start, sawHeld[i].Start) << i;
+        EXPECT_EQ(session.Holds[i].End, sawHeld[i].End) << i;
+        EXPECT_EQ(session.Points[i], glm::vec2(540.0f, 400.0f));
+    }
+    ASSERT_EQ(session.Taps.size(), 2u);
+    EXPECT_EQ(session.Taps[1].Time, tappedAt);
+    EXPECT_EQ(session.Taps[1].Point, tapPoint);
+
+    std::ostringstream replayed;
+    {
+        HeadlessRunner runner(Config(Options({"--replay", record.string()}, "replay"), &replayed));
+        runner.Run();
+    }
+    EXPECT_EQ(Lines(replayed.str(), true), Lines(played.str(), true));
+}
+
+TEST_F(HeadlessRunnerTest, ARecordingThatCannotBeWrittenIsAFileFailure) {
+    std::ostringstream report;
+    HeadlessRunner runner(Config(
+        Options({"--frames", "3", "--record", (tmp / "no-folder" / "r.json").string()}), &report));
+    const HeadlessRunSummary summary = runner.Run();
+    EXPECT_EQ(summary.FileFailures, 1);
+    EXPECT_NE(summary.FirstFileFailure.find("r.json"), std::string::npos)
+        << summary.FirstFileFailure;
+    const auto lines = Lines(report.str());
+    EXPECT_EQ(Events(lines, "file_failed").size(), 1u);
+    EXPECT_EQ(lines.back()["file_failures"], 1);
+}
+
+TEST_F(HeadlessRunnerTest, AReplayCanBeCutShortByFrames) {
+    const auto record = tmp / "r.json";
+    {
+        HeadlessRunner runner(
+            Config(Options({"--input", "0.5-1", "--frames", "90", "--record", record.string()})));
+        runner.Run();
+    }
+    HeadlessRunner runner(Config(Options({"--replay", record.string(), "--frames", "30"}, "b")));
+    EXPECT_EQ(runner.Run().Frames, 30);
+    HeadlessRunner whole(Config(Options({"--replay", record.string()}, "c")));
+    EXPECT_EQ(whole.Run().Frames, 90);
+}
+
+TEST_F(HeadlessRunnerTest, FiguresShowTheGameAndItsPools) {
+    HeadlessRunner runner(Config(Options({"--start-level", "2", "--frames", "30"})));
+    for (int i = 0; i < 30; ++i)
+        runner.Step();
+    engine::DebugFigures figures;
+    figures.Pools = {{"stale", "0/0"}};
+    runner.FillFigures(figures);
+    EXPECT_EQ(figures.Level, 3);
+    EXPECT_EQ(figures.GameSeconds, runner.GameSeconds());
+    EXPECT_GT(figures.Objects, 0);
+    EXPECT_GT(figures.Routines, 0);
+    ASSERT_EQ(figures.Pools.size(), 3u);
+    for (const auto& [name, size] : figures.Pools) {
+        EXPECT_FALSE(name.empty());
+        const auto slash = size.find('/');
+        ASSERT_NE(slash, std::string::npos) << size;
+        EXPECT_LE(std::stoi(size.substr(0, slash)), std::stoi(size.substr(slash + 1))) << size;
+        EXPECT_GT(std::stoi(size.substr(slash + 1)), 0) << size;
+    }
+    // Offline, the start's events wait on disk; none is in flight.
+    EXPECT_GT(figures.StoredEvents, 0);
+    EXPECT_EQ(figures.PendingEvents, figures.StoredEvents);
+}
+
+TEST_F(HeadlessRunnerTest, TheDebugOptionsAreInThePanelAndEnteringALevelReloadsThere) {
+    std::ostringstream report;
+    HeadlessRunner runner(Config(Options({"--frames", "10"}), &report));
+    engine::RecordingDebugPanel& panel = runner.Services().DebugPanel();
+    ASSERT_EQ(panel.Containers().size(), 1u);
+    EXPECT_EQ(panel.Containers()[0].Name, DebugOptions::ContainerName);
+    runner.Step();
+    EXPECT_EQ(panel.Enter("Level", 4), 4);
+    runner.Step();
+    const auto loads = Events(Lines(report.str()), "level_loaded");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[1]["level"], 3);
+}
+
+}  // namespace
