@@ -248,6 +248,8 @@ struct GlSceneRenderer::State {
     GLsizeiptr TrailVertexBytes = 0, TrailIndexBytes = 0;
     GLuint ParticleVao = 0, ParticleCorners = 0, ParticleInstances = 0;
     GLsizeiptr ParticleBytes = 0;
+    /// The draw list was built by this frame's opaque pass (the transparent pass reads it).
+    bool ListFresh = false;
 
     State();
     ~State();
@@ -568,6 +570,7 @@ void GlSceneRenderer::RenderOpaque(const Scene& scene, const ViewInfo& view, Ren
     glDepthMask(GL_TRUE);
     s.DrawList.Build(scene, view);
     s.UploadInstances(s.DrawList.Matrices());
+    s.ListFresh = true;
     const MeshProgram* current = nullptr;
     for (const DrawBatch& batch : s.DrawList.Opaque())
         s.DrawBatch(batch, view, stats, current);
@@ -583,9 +586,14 @@ void GlSceneRenderer::RenderTransparent(const Scene& scene, const ViewInfo& view
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    // The opaque pass filled the instance buffer with this frame's matrices; the interface drawn
-    // between the passes has its own buffers.
-    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    // The opaque pass filled the instance buffer with this frame's matrices (the interface drawn
+    // between the passes has its own buffers). Without it the list would point at objects of an
+    // earlier frame, perhaps gone: build it afresh.
+    if (!s.ListFresh) {
+        s.DrawList.Build(scene, view);
+        s.UploadInstances(s.DrawList.Matrices());
+    }
+    s.ListFresh = false;
     const MeshProgram* current = nullptr;
     for (const DrawBatch& batch : s.DrawList.Transparent())
         s.DrawBatch(batch, view, stats, current);
