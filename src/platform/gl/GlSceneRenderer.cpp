@@ -229,6 +229,16 @@ struct GlSceneRenderer::State {
     gl::GlProgram Sky{"skybox", SkyVertexSource, SkyFragmentSource};
     gl::GlProgram Trail{"trail", TrailVertexSource, TrailFragmentSource};
     gl::GlProgram Particles{"particles", ParticleVertexSource, ParticleFragmentSource};
+    // Looked up once: a lookup by name each frame costs the driver a string search.
+    const GLint SkyInverseViewProjection = Sky.Uniform("u_inverseViewProjection");
+    const GLint SkyCameraPosition = Sky.Uniform("u_cameraPosition");
+    const GLint SkyTop = Sky.Uniform("u_top");
+    const GLint SkyHorizon = Sky.Uniform("u_horizon");
+    const GLint SkyBottom = Sky.Uniform("u_bottom");
+    const GLint TrailViewProjection = Trail.Uniform("u_viewProjection");
+    const GLint ParticleViewProjection = Particles.Uniform("u_viewProjection");
+    const GLint ParticleCameraRight = Particles.Uniform("u_cameraRight");
+    const GLint ParticleCameraUp = Particles.Uniform("u_cameraUp");
 
     SceneDrawList DrawList;
     TrailRibbon Ribbon;
@@ -248,6 +258,8 @@ struct GlSceneRenderer::State {
     GLsizeiptr TrailVertexBytes = 0, TrailIndexBytes = 0;
     GLuint ParticleVao = 0, ParticleCorners = 0, ParticleInstances = 0;
     GLsizeiptr ParticleBytes = 0;
+    /// The draw list was built by this frame's opaque pass (the transparent pass reads it).
+    bool ListFresh = false;
 
     State();
     ~State();
@@ -480,12 +492,11 @@ void GlSceneRenderer::State::DrawSky(const ViewInfo& view) {
     glDepthMask(GL_FALSE);
     Sky.Use();
     const glm::mat4 inverse = glm::inverse(view.ViewProjection);
-    glUniformMatrix4fv(Sky.Uniform("u_inverseViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(inverse));
-    glUniform3fv(Sky.Uniform("u_cameraPosition"), 1, glm::value_ptr(view.CameraPosition));
-    glUniform4fv(Sky.Uniform("u_top"), 1, glm::value_ptr(top));
-    glUniform4fv(Sky.Uniform("u_horizon"), 1, glm::value_ptr(horizon));
-    glUniform4fv(Sky.Uniform("u_bottom"), 1, glm::value_ptr(bottom));
+    glUniformMatrix4fv(SkyInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(SkyCameraPosition, 1, glm::value_ptr(view.CameraPosition));
+    glUniform4fv(SkyTop, 1, glm::value_ptr(top));
+    glUniform4fv(SkyHorizon, 1, glm::value_ptr(horizon));
+    glUniform4fv(SkyBottom, 1, glm::value_ptr(bottom));
     glBindVertexArray(EmptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -506,8 +517,7 @@ void GlSceneRenderer::State::DrawTrails(const Scene& scene, const ViewInfo& view
     if (Ribbon.Indices().empty())
         return;
     Trail.Use();
-    glUniformMatrix4fv(Trail.Uniform("u_viewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(view.ViewProjection));
+    glUniformMatrix4fv(TrailViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
     glBindVertexArray(TrailVao);
     glBindBuffer(GL_ARRAY_BUFFER, TrailVertices);
     Upload(GL_ARRAY_BUFFER, TrailVertexBytes, Ribbon.Vertices().data(),
@@ -528,10 +538,9 @@ void GlSceneRenderer::State::DrawParticles(const ViewInfo& view, RenderStats& st
     for (const Particle& p : particles)
         ParticleScratch.push_back({glm::vec4(p.Position, p.Size), p.Color});
     Particles.Use();
-    glUniformMatrix4fv(Particles.Uniform("u_viewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(view.ViewProjection));
-    glUniform3fv(Particles.Uniform("u_cameraRight"), 1, glm::value_ptr(view.CameraRight));
-    glUniform3fv(Particles.Uniform("u_cameraUp"), 1, glm::value_ptr(view.CameraUp));
+    glUniformMatrix4fv(ParticleViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
+    glUniform3fv(ParticleCameraRight, 1, glm::value_ptr(view.CameraRight));
+    glUniform3fv(ParticleCameraUp, 1, glm::value_ptr(view.CameraUp));
     glBindVertexArray(ParticleVao);
     glBindBuffer(GL_ARRAY_BUFFER, ParticleInstances);
     Upload(GL_ARRAY_BUFFER, ParticleBytes, ParticleScratch.data(),
@@ -568,6 +577,7 @@ void GlSceneRenderer::RenderOpaque(const Scene& scene, const ViewInfo& view, Ren
     glDepthMask(GL_TRUE);
     s.DrawList.Build(scene, view);
     s.UploadInstances(s.DrawList.Matrices());
+    s.ListFresh = true;
     const MeshProgram* current = nullptr;
     for (const DrawBatch& batch : s.DrawList.Opaque())
         s.DrawBatch(batch, view, stats, current);
@@ -583,9 +593,14 @@ void GlSceneRenderer::RenderTransparent(const Scene& scene, const ViewInfo& view
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    // The opaque pass filled the instance buffer with this frame's matrices; the interface drawn
-    // between the passes has its own buffers.
-    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    // The opaque pass filled the instance buffer with this frame's matrices (the interface drawn
+    // between the passes has its own buffers). Without it the list would point at objects of an
+    // earlier frame, perhaps gone: build it afresh.
+    if (!s.ListFresh) {
+        s.DrawList.Build(scene, view);
+        s.UploadInstances(s.DrawList.Matrices());
+    }
+    s.ListFresh = false;
     const MeshProgram* current = nullptr;
     for (const DrawBatch& batch : s.DrawList.Transparent())
         s.DrawBatch(batch, view, stats, current);

@@ -165,6 +165,24 @@ TEST_F(GlSceneRendererTest, TransparentQuadBlendsOverTheCube) {
     EXPECT_EQ(engine::gl::TakeErrors(), "");
 }
 
+TEST_F(GlSceneRendererTest, TransparentPassAloneDrawsTheSceneAsItIsNow) {
+    QV_REQUIRE_GL_CONTEXT(gl, Side, Side);
+    GlSceneRenderer renderer;
+    // Its material lives only in the renderer, so it is freed with the object.
+    engine::GameObject& glass =
+        Model(_meshes.Get("Cube"), Plain("Standard", {0, 0, 1, 0.5f}), {0.0f, 0.0f, 0.0f});
+    Draw(renderer);
+    Scene().Destroy(glass);
+    _world.Step();
+
+    RenderStats stats;
+    renderer.RenderTransparent(Scene(), engine::ViewInfo::Of(*_camera, 1.0f), stats);
+
+    EXPECT_EQ(stats.MeshObjects, 0);
+    EXPECT_EQ(stats.DrawCalls, 0);
+    EXPECT_EQ(engine::gl::TakeErrors(), "");
+}
+
 TEST_F(GlSceneRendererTest, FogPullsAFarCubeToTheFogColour) {
     QV_REQUIRE_GL_CONTEXT(gl, Side, Side);
     GlSceneRenderer renderer;
