@@ -5,6 +5,14 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's video start-up leaves a buffer of the session bus library allocated for the life of the
+// process; it is not ours to free, and it would fail every test binary that makes a context.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace engine::testing {
 
 bool GlTestContext::DisplayRequired() {
