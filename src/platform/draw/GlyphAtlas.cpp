@@ -170,7 +170,10 @@ GlyphAtlas::GlyphAtlas(const std::filesystem::path& fontFile, AtlasImage& atlas,
         g.Advance = c.xadvance;
         g.Uv = {static_cast<float>(c.x0) / w, static_cast<float>(regionY + c.y0) / h,
                 static_cast<float>(c.x1) / w, static_cast<float>(regionY + c.y1) / h};
-        g.Visible = c.x1 > c.x0 && c.y1 > c.y0;
+        // Oversampling gives even a space a few pixels of room; only outlines are drawn.
+        g.Visible = c.x1 > c.x0 && c.y1 > c.y0 &&
+                    stbtt_IsGlyphEmpty(
+                        &info, stbtt_FindGlyphIndex(&info, static_cast<int>(codePoint))) == 0;
         _glyphs.push_back(g);
     };
     for (int i = 0; i < AsciiCount; ++i)

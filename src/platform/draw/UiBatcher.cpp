@@ -23,11 +23,13 @@ namespace {
 using Colour = std::array<std::uint8_t, 4>;
 
 Colour Premultiplied(const glm::vec4& colour, float alpha) {
-    const float a = std::clamp(colour.a * alpha, 0.0f, 1.0f);
-    const auto byte = [](float v) {
-        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    // NaN reads as 0, like a fill amount.
+    const auto unit = [](float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; };
+    const float a = unit(colour.a * alpha);
+    const auto byte = [&unit](float v) {
+        return static_cast<std::uint8_t>(std::lround(unit(v) * 255.0f));
     };
-    return {byte(colour.r * a), byte(colour.g * a), byte(colour.b * a), byte(a)};
+    return {byte(unit(colour.r) * a), byte(unit(colour.g) * a), byte(unit(colour.b) * a), byte(a)};
 }
 
 std::uint64_t KeyOf(ObjectId id) {

@@ -196,6 +196,9 @@ TEST_F(UiBatcherTest, CanvasGroupAlphaMultipliesThePremultipliedColour) {
     EXPECT_EQ(vertices[0].Color, (std::array<std::uint8_t, 4>{51, 26, 0, 51}));
     inner.SetEnabled(false);  // a disabled group has no effect
     EXPECT_EQ(Overlay()[0].Color, (std::array<std::uint8_t, 4>{102, 51, 0, 102}));
+    // Colours beyond 0..1 (and NaN) are held to it rather than wrapping around a byte.
+    panel.GetComponentInChildren<Image>()->SetColor({2.0f, -1.0f, std::nanf(""), 1.0f});
+    EXPECT_EQ(Overlay()[0].Color, (std::array<std::uint8_t, 4>{128, 0, 0, 128}));
     window.GetComponent<engine::CanvasGroup>()->SetAlpha(0.0f);
     EXPECT_TRUE(Overlay().empty());
 }
