@@ -29,6 +29,20 @@ bool InitSdl(Uint32& started, std::string& whyNot) {
         }
         started |= SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     }
+    // Without a display SDL falls back to its offscreen driver, whose window nobody sees: that is
+    // no display, unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool invisible = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
+                                                 SDL_strcasecmp(driver, "dummy") == 0 ||
+                                                 SDL_strcasecmp(driver, "evdev") == 0);
+    if (invisible && (asked == nullptr || SDL_strcasestr(asked, driver) == nullptr)) {
+        whyNot = std::string("no display: SDL found only its ") + driver + " video driver";
+        if (started != 0)
+            SDL_QuitSubSystem(started);
+        started = 0;
+        return false;
+    }
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 &&
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         started |= SDL_INIT_GAMECONTROLLER;
