@@ -37,8 +37,8 @@ struct HeadlessRunConfig {
     /// (benchmarks); empty: nothing.
     std::function<void(long frame, int levelLoads)> AfterFrame;
     /// A player at a window feeds the services' input source and taps through Tap(): the runner
-    /// neither decides the hold nor presses the end-of-level buttons. Off: the --input script,
-    /// the autoplay bot or the --replay file plays.
+    /// neither decides the hold nor presses the end-of-level buttons. Off: the --input script
+    /// or the autoplay bot plays. A --replay file plays either way.
     bool ExternalInput = false;
     /// No frame budget: Step() goes on until a stop is requested (a window played by hand
     /// without --frames or --seconds).
@@ -104,8 +104,9 @@ public:
     /// interface button under it is clicked, as a finger on a phone would; recorded for
     /// --record. Returns true when a button took the click.
     bool Tap(glm::vec2 screenPoint);
-    /// Ends the run once: the summary line, the --record file, then the services' shutdown.
-    /// Later calls return the same summary.
+    /// Ends the run once: the --record file (one that cannot be written counts as a file
+    /// failure), the summary line, then the services' shutdown. Later calls return the same
+    /// summary.
     HeadlessRunSummary Finish();
 
     /// Seconds of game time so far.
