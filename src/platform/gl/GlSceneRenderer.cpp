@@ -382,12 +382,13 @@ void GlSceneRenderer::State::DrawTrails(const Scene& scene, const ViewInfo& view
     scene.ForEachObject([&](const GameObject& object) {
         if (!object.ActiveInHierarchy())
             return;
-        const auto* trail = object.GetComponent<TrailRenderer>();
-        if (trail == nullptr || !trail->IsVisible())
-            return;
-        const Material* material =
-            trail->MaterialCount() > 0 ? trail->SharedMaterials().front().get() : nullptr;
-        Ribbon.Append(*trail, view, material != nullptr ? material->Color() : glm::vec4(1.0f));
+        object.ForEachComponent<TrailRenderer>([&](const TrailRenderer& trail) {
+            if (!trail.IsVisible())
+                return;
+            const Material* material =
+                trail.MaterialCount() > 0 ? trail.SharedMaterials().front().get() : nullptr;
+            Ribbon.Append(trail, view, material != nullptr ? material->Color() : glm::vec4(1.0f));
+        });
     });
     if (Ribbon.Indices().empty())
         return;
