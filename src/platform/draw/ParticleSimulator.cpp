@@ -53,6 +53,33 @@ void ParticleSimulator::RemoveParticlesOf(ObjectId id) {
     std::erase_if(_particles, [id](const Particle& p) { return p.System == id; });
 }
 
+void ParticleSimulator::Spawn(ParticleSystem& system, int pending) {
+    SystemState& state = StateFor(system.Id(), system.ClearCount());
+    state.Seen = true;
+    if (state.ClearCount != system.ClearCount()) {
+        state.ClearCount = system.ClearCount();
+        RemoveParticlesOf(state.Id);
+    }
+    if (pending <= 0 || system.StartLifetime() <= 0.0f)
+        return;
+    const glm::vec3 origin = system.GetTransform().Position();
+    const int room = _capacity - static_cast<int>(_particles.size());
+    const int spawned = std::min(pending, room);
+    _dropped += pending - spawned;
+    for (int i = 0; i < spawned; ++i) {
+        Particle p;
+        p.Position = origin;
+        p.Velocity = RandomDirection(state.Seed) * system.StartSpeed();
+        p.Color = system.StartColor();
+        p.StartAlpha = p.Color.a;
+        p.StartSize = system.StartSize();
+        p.Size = p.StartSize;
+        p.Lifetime = system.StartLifetime();
+        p.System = state.Id;
+        _particles.push_back(p);
+    }
+}
+
 void ParticleSimulator::Step(const Scene& scene, float dt) {
     for (SystemState& s : _systems)
         s.Seen = false;
@@ -65,36 +92,11 @@ void ParticleSimulator::Step(const Scene& scene, float dt) {
     std::erase_if(_particles, [](const Particle& p) { return p.Age >= p.Lifetime; });
 
     scene.ForEachObject([&](GameObject& object) {
-        auto* system = object.GetComponent<ParticleSystem>();
-        if (system == nullptr)
-            return;
-        const int pending = system->TakePendingEmissions();
-        if (!system->IsActiveAndEnabled())
-            return;
-        SystemState& state = StateFor(system->Id(), system->ClearCount());
-        state.Seen = true;
-        if (state.ClearCount != system->ClearCount()) {
-            state.ClearCount = system->ClearCount();
-            RemoveParticlesOf(state.Id);
-        }
-        if (pending <= 0 || system->StartLifetime() <= 0.0f)
-            return;
-        const glm::vec3 origin = object.GetTransform().Position();
-        const int room = _capacity - static_cast<int>(_particles.size());
-        const int spawned = std::min(pending, room);
-        _dropped += pending - spawned;
-        for (int i = 0; i < spawned; ++i) {
-            Particle p;
-            p.Position = origin;
-            p.Velocity = RandomDirection(state.Seed) * system->StartSpeed();
-            p.Color = system->StartColor();
-            p.StartAlpha = p.Color.a;
-            p.StartSize = system->StartSize();
-            p.Size = p.StartSize;
-            p.Lifetime = system->StartLifetime();
-            p.System = state.Id;
-            _particles.push_back(p);
-        }
+        object.ForEachComponent<ParticleSystem>([&](ParticleSystem& system) {
+            const int pending = system.TakePendingEmissions();
+            if (system.IsActiveAndEnabled())
+                Spawn(system, pending);
+        });
     });
 
     for (const SystemState& s : _systems) {

@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class ParticleSystem;
 class Scene;
 
 struct Particle {
@@ -54,6 +55,7 @@ private:
     };
 
     SystemState& StateFor(ObjectId id, int clearCount);
+    void Spawn(ParticleSystem& system, int pending);
     void RemoveParticlesOf(ObjectId id);
 
     int _capacity;

@@ -17,6 +17,7 @@
 #include "platform/draw/TrailRibbon.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlProgram.h"
+#include "platform/gl/SceneShaders.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSettings.h"
@@ -32,134 +33,6 @@ constexpr GLuint PositionSlot = 0;
 constexpr GLuint NormalSlot = 1;
 constexpr GLuint UvSlot = 2;
 constexpr GLuint ModelSlot = 3;  // four vec4 columns: 3..6
-
-const char* const MeshVertexSource = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
-uniform mat4 u_viewProjection;
-uniform vec4 u_textureScaleOffset;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-void main() {
-    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-    vec4 world = model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = transpose(inverse(mat3(model))) * a_normal;
-    v_uv = a_uv * u_textureScaleOffset.xy + u_textureScaleOffset.zw;
-    gl_Position = u_viewProjection * world;
-}
-)";
-
-// Compiled twice: with LIT defined (the sun and the ambient light) and without.
-const char* const MeshFragmentSource = R"(
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-uniform vec4 u_color;
-uniform sampler2D u_mainTex;
-uniform vec3 u_lightDirection;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
-uniform vec3 u_cameraPosition;
-uniform vec3 u_fog;
-uniform vec3 u_fogColor;
-out vec4 o_color;
-void main() {
-    vec4 base = u_color * texture(u_mainTex, v_uv);
-    vec3 rgb = base.rgb;
-#ifdef LIT
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, u_lightDirection), 0.0);
-    rgb *= u_ambient + u_lightColor * diffuse;
-#endif
-    if (u_fog.x > 0.5) {
-        float distance = length(v_world - u_cameraPosition);
-        float keep = clamp((u_fog.z - distance) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);
-        rgb = mix(u_fogColor, rgb, keep);
-    }
-    o_color = vec4(rgb, base.a);
-}
-)";
-
-// A triangle over the whole screen at the far plane; the view direction of each pixel picks
-// its colour from the gradient.
-const char* const SkyVertexSource = R"(
-out vec2 v_ndc;
-void main() {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_ndc = corner * 2.0 - 1.0;
-    gl_Position = vec4(v_ndc, 1.0, 1.0);
-}
-)";
-
-const char* const SkyFragmentSource = R"(
-in vec2 v_ndc;
-uniform mat4 u_inverseViewProjection;
-uniform vec3 u_cameraPosition;
-uniform vec4 u_top;
-uniform vec4 u_horizon;
-uniform vec4 u_bottom;
-out vec4 o_color;
-void main() {
-    vec4 far = u_inverseViewProjection * vec4(v_ndc, 1.0, 1.0);
-    vec3 direction = normalize(far.xyz / far.w - u_cameraPosition);
-    float y = direction.y;
-    vec4 colour = y >= 0.0 ? mix(u_horizon, u_top, y) : mix(u_horizon, u_bottom, -y);
-    o_color = vec4(colour.rgb, 1.0);
-}
-)";
-
-const char* const TrailVertexSource = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec4 a_color;
-uniform mat4 u_viewProjection;
-out vec4 v_color;
-void main() {
-    v_color = a_color;
-    gl_Position = u_viewProjection * vec4(a_position, 1.0);
-}
-)";
-
-const char* const TrailFragmentSource = R"(
-in vec4 v_color;
-out vec4 o_color;
-void main() { o_color = v_color; }
-)";
-
-const char* const ParticleVertexSource = R"(
-layout(location = 0) in vec2 a_corner;
-layout(location = 1) in vec4 a_centerSize;
-layout(location = 2) in vec4 a_color;
-uniform mat4 u_viewProjection;
-uniform vec3 u_cameraRight;
-uniform vec3 u_cameraUp;
-out vec4 v_color;
-out vec2 v_corner;
-void main() {
-    vec3 world = a_centerSize.xyz +
-                 (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * a_centerSize.w;
-    v_color = a_color;
-    v_corner = a_corner * 2.0;
-    gl_Position = u_viewProjection * vec4(world, 1.0);
-}
-)";
-
-// Round, soft-edged dots.
-const char* const ParticleFragmentSource = R"(
-in vec4 v_color;
-in vec2 v_corner;
-out vec4 o_color;
-void main() {
-    float edge = 1.0 - smoothstep(0.6, 1.0, length(v_corner));
-    o_color = vec4(v_color.rgb, v_color.a * edge);
-}
-)";
 
 /// The sun: from above, in front of the scene and to its left (towards the light).
 const glm::vec3 SunDirection = glm::normalize(glm::vec3(-0.4f, 0.8f, -0.45f));
@@ -195,7 +68,7 @@ struct MeshProgram {
         CameraPosition, Fog, FogColor;
 
     MeshProgram(const char* name, const std::string& fragment)
-        : Program(name, MeshVertexSource, fragment),
+        : Program(name, gl::SceneShaders::MeshVertex, fragment),
           ViewProjection(Program.Uniform("u_viewProjection")),
           TextureScaleOffset(Program.Uniform("u_textureScaleOffset")),
           Color(Program.Uniform("u_color")),
@@ -224,11 +97,13 @@ struct GlSceneRenderer::State {
         GLuint Id = 0;
     };
 
-    MeshProgram Lit{"scene lit", std::string("#define LIT 1\n") + MeshFragmentSource};
-    MeshProgram Unlit{"scene unlit", MeshFragmentSource};
-    gl::GlProgram Sky{"skybox", SkyVertexSource, SkyFragmentSource};
-    gl::GlProgram Trail{"trail", TrailVertexSource, TrailFragmentSource};
-    gl::GlProgram Particles{"particles", ParticleVertexSource, ParticleFragmentSource};
+    MeshProgram Lit{"scene lit",
+                    std::string(gl::SceneShaders::LitDefine) + gl::SceneShaders::MeshFragment};
+    MeshProgram Unlit{"scene unlit", gl::SceneShaders::MeshFragment};
+    gl::GlProgram Sky{"skybox", gl::SceneShaders::SkyVertex, gl::SceneShaders::SkyFragment};
+    gl::GlProgram Trail{"trail", gl::SceneShaders::TrailVertex, gl::SceneShaders::TrailFragment};
+    gl::GlProgram Particles{"particles", gl::SceneShaders::ParticleVertex,
+                            gl::SceneShaders::ParticleFragment};
     // Looked up once: a lookup by name each frame costs the driver a string search.
     const GLint SkyInverseViewProjection = Sky.Uniform("u_inverseViewProjection");
     const GLint SkyCameraPosition = Sky.Uniform("u_cameraPosition");
@@ -507,12 +382,13 @@ void GlSceneRenderer::State::DrawTrails(const Scene& scene, const ViewInfo& view
     scene.ForEachObject([&](const GameObject& object) {
         if (!object.ActiveInHierarchy())
             return;
-        const auto* trail = object.GetComponent<TrailRenderer>();
-        if (trail == nullptr || !trail->IsVisible())
-            return;
-        const Material* material =
-            trail->MaterialCount() > 0 ? trail->SharedMaterials().front().get() : nullptr;
-        Ribbon.Append(*trail, view, material != nullptr ? material->Color() : glm::vec4(1.0f));
+        object.ForEachComponent<TrailRenderer>([&](const TrailRenderer& trail) {
+            if (!trail.IsVisible())
+                return;
+            const Material* material =
+                trail.MaterialCount() > 0 ? trail.SharedMaterials().front().get() : nullptr;
+            Ribbon.Append(trail, view, material != nullptr ? material->Color() : glm::vec4(1.0f));
+        });
     });
     if (Ribbon.Indices().empty())
         return;

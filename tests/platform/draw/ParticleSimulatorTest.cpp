@@ -71,6 +71,18 @@ TEST_F(ParticleSimulatorTest, ParticlesMoveFadeShrinkAndExpire) {
     EXPECT_TRUE(simulator.Particles().empty());
 }
 
+TEST_F(ParticleSimulatorTest, EverySystemOnAnObjectSpawns) {
+    engine::ParticleSystem& first = System({0, 0, 0});
+    auto& second = first.GetGameObject().AddComponent<engine::ParticleSystem>();
+    engine::ParticleSimulator simulator;
+    first.Emit(3);
+    second.Emit(4);
+    simulator.Step(Scene(), 0.0f);
+
+    EXPECT_EQ(simulator.Particles().size(), 7u);
+    EXPECT_EQ(simulator.SystemCount(), 2);
+}
+
 TEST_F(ParticleSimulatorTest, PoolKeepsItsRoomAndCountsWhatItRefused) {
     engine::ParticleSystem& system = System({0, 0, 0});
     engine::ParticleSimulator simulator(100);
