@@ -25,9 +25,9 @@ struct GlyphQuad {
     AtlasUv Uv;
 };
 
-/// The next code point of UTF-8 text at `offset`, which moves past it. A byte that does not start
-/// a well-formed sequence (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut
-/// short) reads as U+FFFD and is skipped alone, so decoding always moves on.
+/// The next code point of UTF-8 text at `offset` (< text.size()), which moves past it. A byte that
+/// does not start a well-formed sequence (stray continuation, overlong form, surrogate, beyond
+/// U+10FFFF, cut short) reads as U+FFFD and is skipped alone, so decoding always moves on.
 char32_t DecodeUtf8(std::string_view text, std::size_t& offset);
 
 class GlyphAtlas {
