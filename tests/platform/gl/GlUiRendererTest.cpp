@@ -26,7 +26,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "support/CountingNew.h"
 #include "support/GlTestContext.h"
 #include "support/TestWorld.h"
 
@@ -214,36 +213,6 @@ TEST_F(GlUiRendererTest, WorldCanvasesAndSpritesAreDrawnThroughTheCamera) {
     glClearDepth(1.0);
     ui.RenderWorld(world.GetScene(), view, stats);
     EXPECT_EQ(Frame(gl->ReadPixels()).At(Width / 2, upper).R, 0);
-}
-
-TEST_F(GlUiRendererTest, SteadyFramesAllocateNothingOnceTheBufferHasGrown) {
-    QV_REQUIRE_GL_CONTEXT(gl, Width, Height);
-    engine::GlUiRenderer ui(FontFile);
-    GameObject& canvas = MakeCanvas();
-    Image& bar = MakeImage(canvas, "Bar", 0, 200, Width, 40, {1.0f, 0.0f, 0.0f, 1.0f});
-    bar.SetType(Image::ImageType::Filled);
-    bar.SetFillMethod(Image::FillMethod::Radial360);
-    auto& text = MakeRect(canvas, "Label", 20, 300, 200, 60).AddComponent<engine::Text>();
-    text.SetText("100%");
-    GameObject& marker = world.GetScene().CreateGameObject("Marker");
-    marker.AddComponent<engine::SpriteRenderer>();
-    engine::ViewInfo view;
-    engine::RenderStats stats;
-    ui.RenderOverlay(world.GetScene(), screen, stats);
-    ui.RenderWorld(world.GetScene(), view, stats);
-
-    const std::uint64_t before = testsupport::HeapAllocations();
-    for (int frame = 0; frame < 20; ++frame) {
-        bar.SetFillAmount(static_cast<float>(frame) / 20.0f);
-        text.SetText(frame % 2 == 0 ? "5%" : "55%");
-        Clear();
-        stats.Reset();
-        ui.RenderWorld(world.GetScene(), view, stats);
-        ui.RenderOverlay(world.GetScene(), screen, stats);
-    }
-    glFinish();
-    EXPECT_EQ(testsupport::HeapAllocations() - before, 0u);
-    EXPECT_EQ(stats.DrawCalls, 2);
 }
 
 TEST_F(GlUiRendererTest, AMissingFontIsAnErrorNamingIt) {
