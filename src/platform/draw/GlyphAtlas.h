@@ -65,11 +65,15 @@ private:
     };
 
     const Glyph& Find(char32_t codePoint) const;
+    /// Baked pixels added between two code points (ASCII pairs only).
+    float Kerning(char32_t left, char32_t right) const;
     float LineWidth(std::string_view line, float scale) const;
 
     /// Sorted by code point; ASCII is looked up directly.
     std::vector<Glyph> _glyphs;
     std::size_t _replacement = 0;
+    /// AsciiCount x AsciiCount, left glyph major.
+    std::vector<float> _kerning;
     float _ascent = 0.0f;  ///< baked pixels above the baseline
 };
 
