@@ -158,6 +158,18 @@ GlyphAtlas::GlyphAtlas(const std::filesystem::path& fontFile, AtlasImage& atlas,
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
     _ascent = static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info, BakePixels);
 
+    // Kerning between the ASCII glyphs, read once: a dense table is cheaper than the font's
+    // lookups, and the font need not be kept.
+    const float unitsToPixels = stbtt_ScaleForPixelHeight(&info, BakePixels);
+    _kerning.assign(static_cast<std::size_t>(AsciiCount) * AsciiCount, 0.0f);
+    for (int a = 0; a < AsciiCount; ++a) {
+        for (int b = 0; b < AsciiCount; ++b) {
+            const int units = stbtt_GetCodepointKernAdvance(&info, AsciiFirst + a, AsciiFirst + b);
+            _kerning[static_cast<std::size_t>(a * AsciiCount + b)] =
+                static_cast<float>(units) * unitsToPixels;
+        }
+    }
+
     const float w = static_cast<float>(atlas.Width);
     const float h = static_cast<float>(atlas.Height);
     const auto add = [&](char32_t codePoint, const stbtt_packedchar& c) {
@@ -205,12 +217,22 @@ const GlyphAtlas::Glyph& GlyphAtlas::Find(char32_t codePoint) const {
     return _glyphs[_replacement];
 }
 
+float GlyphAtlas::Kerning(char32_t left, char32_t right) const {
+    const auto ascii = [](char32_t c) { return c >= AsciiFirst && c < AsciiFirst + AsciiCount; };
+    if (!ascii(left) || !ascii(right))
+        return 0.0f;
+    return _kerning[(left - AsciiFirst) * AsciiCount + (right - AsciiFirst)];
+}
+
 float GlyphAtlas::LineWidth(std::string_view line, float scale) const {
     float width = 0.0f;
+    char32_t previous = 0;
     for (std::size_t i = 0; i < line.size();) {
         const char32_t c = DecodeUtf8(line, i);
-        if (c >= 32)
-            width += Find(c).Advance * scale;
+        if (c < 32)
+            continue;
+        width += (Kerning(previous, c) + Find(c).Advance) * scale;
+        previous = c;
     }
     return width;
 }
@@ -245,10 +267,13 @@ void GlyphAtlas::Layout(std::string_view text, const Rect& rect, float linePixel
             pen = rect.X + (rect.Width - width) * 0.5f;
         else if (align == Text::Alignment::Right)
             pen = rect.X + rect.Width - width;
+        char32_t previous = 0;
         for (std::size_t i = 0; i < line.size();) {
             const char32_t c = DecodeUtf8(line, i);
             if (c < 32)
                 continue;  // control characters take no room
+            pen += Kerning(previous, c) * scale;
+            previous = c;
             const Glyph& g = Find(c);
             if (g.Visible) {
                 GlyphQuad q;

@@ -25,9 +25,9 @@ struct GlyphQuad {
     AtlasUv Uv;
 };
 
-/// The next code point of UTF-8 text at `offset`, which moves past it. A byte that does not start
-/// a well-formed sequence (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut
-/// short) reads as U+FFFD and is skipped alone, so decoding always moves on.
+/// The next code point of UTF-8 text at `offset` (< text.size()), which moves past it. A byte that
+/// does not start a well-formed sequence (stray continuation, overlong form, surrogate, beyond
+/// U+10FFFF, cut short) reads as U+FFFD and is skipped alone, so decoding always moves on.
 char32_t DecodeUtf8(std::string_view text, std::size_t& offset);
 
 class GlyphAtlas {
@@ -65,11 +65,15 @@ private:
     };
 
     const Glyph& Find(char32_t codePoint) const;
+    /// Baked pixels added between two code points (ASCII pairs only).
+    float Kerning(char32_t left, char32_t right) const;
     float LineWidth(std::string_view line, float scale) const;
 
     /// Sorted by code point; ASCII is looked up directly.
     std::vector<Glyph> _glyphs;
     std::size_t _replacement = 0;
+    /// AsciiCount x AsciiCount, left glyph major.
+    std::vector<float> _kerning;
     float _ascent = 0.0f;  ///< baked pixels above the baseline
 };
 

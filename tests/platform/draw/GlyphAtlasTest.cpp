@@ -130,6 +130,17 @@ TEST_F(GlyphAtlasTest, WidthGrowsWithTheStringAndScalesWithTheLine) {
     EXPECT_NEAR(three, 3.0f * one, 0.01f);
     EXPECT_NEAR(glyphs->MeasureWidth("WWW", 80.0f), 2.0f * three, 0.01f);
     EXPECT_LT(glyphs->MeasureWidth("iii", 40.0f), three);
+    // Kerned pairs sit closer than their glyphs' advances, and layout keeps to the measure.
+    EXPECT_LT(glyphs->MeasureWidth("AV", 40.0f),
+              glyphs->MeasureWidth("A", 40.0f) + glyphs->MeasureWidth("V", 40.0f) - 1.0f);
+    const auto av = Lay("AV", {0.0f, 0.0f, 400.0f, 100.0f}, 40.0f, Text::Alignment::Left);
+    const auto a = Lay("A", {0.0f, 0.0f, 400.0f, 100.0f}, 40.0f, Text::Alignment::Left);
+    const auto v = Lay("V", {0.0f, 0.0f, 400.0f, 100.0f}, 40.0f, Text::Alignment::Left);
+    ASSERT_EQ(av.size(), 2u);
+    EXPECT_NEAR(av[1].Min.x - av[0].Min.x,
+                glyphs->MeasureWidth("AV", 40.0f) - glyphs->MeasureWidth("V", 40.0f) +
+                    (v[0].Min.x - a[0].Min.x),
+                0.01f);
     // The widest line counts.
     EXPECT_NEAR(glyphs->MeasureWidth("W\nWWW\nWW", 40.0f), three, 0.01f);
 }
