@@ -198,6 +198,17 @@ TEST_F(ImGuiDebugPanelTest, TheMouseOverThePanelIsNotTheGames) {
     EXPECT_FALSE(_panel->Handle(LeftButton(SDL_MOUSEBUTTONDOWN)));
 }
 
+TEST_F(ImGuiDebugPanelTest, AClickWhileThePanelIsClosedPressesNothingWhenItOpens) {
+    PointAt("WinGame");
+    _panel->SetVisible(false);
+    _panel->Handle(LeftButton(SDL_MOUSEBUTTONDOWN));  // the game's click
+    _panel->Handle(LeftButton(SDL_MOUSEBUTTONUP));
+    _panel->SetVisible(true);
+    Frame();
+    Frame();
+    EXPECT_EQ(_wins, 0);
+}
+
 TEST_F(ImGuiDebugPanelTest, DestroyingThePanelClosesIt) {
     _model.DestroyPanel();
     Frame();
