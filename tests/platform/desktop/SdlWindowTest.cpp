@@ -100,7 +100,8 @@ void OpenRefused(const char* unset[], int count, const char* name, const char* v
     auto window = SdlWindow::TryOpen(options, why);
     const bool clean = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     std::fprintf(stderr, "refused: %s (video %s)\n", why.c_str(), clean ? "closed" : "open");
-    std::exit(window == nullptr && !why.empty() ? 0 : 1);
+    // Straight out: what the libraries keep for the process's life is not this test's to report.
+    std::_Exit(window == nullptr && !why.empty() ? 0 : 1);
 }
 
 TEST(SdlWindowTest, WithoutADisplayTheWindowIsRefusedWithTheReason) {
