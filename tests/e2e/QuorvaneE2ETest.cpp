@@ -41,11 +41,12 @@ std::vector<std::string> LinesOf(const std::string& text) {
 /// Runs quorvane with `args`, its output in files of `folder`. A run that has not ended after
 /// `limit` is killed (a safety net against a hung child, not a measurement).
 Outcome RunQuorvane(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                    std::chrono::seconds limit = 240s) {
+                    std::chrono::seconds limit = 240s,
+                    const std::vector<std::string>& unsetEnv = {}) {
     const auto outPath = folder / "stdout.txt";
     const auto errPath = folder / "stderr.txt";
     Outcome outcome;
-    e2e::QuorvaneProcess run(args, outPath, errPath);
+    e2e::QuorvaneProcess run(args, outPath, errPath, unsetEnv);
     if (!run.Started()) {
         ADD_FAILURE() << "cannot start " << QUORVANE_BINARY;
         return outcome;
@@ -500,13 +501,31 @@ TEST(QuorvaneE2ETest, HelpAndTheMissingWindow) {
     EXPECT_EQ(help.Out.rfind("Usage: quorvane", 0), 0u) << help.Out;
     EXPECT_NE(help.Out.find("--autoplay"), std::string::npos);
 
+    // Without a display the window cannot open: one line says so and the bot plays headless.
+    const std::vector<std::string> noDisplay{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     const Outcome windowed = RunQuorvane(
         {"--offline", "--frames", "30", "--quiet", "--data-dir", (tmp / "data").string()},
-        tmp.Path());
+        tmp.Path(), 240s, noDisplay);
     EXPECT_EQ(windowed.ExitCode, 0) << windowed.Err;
-    EXPECT_EQ(LinesOf(windowed.Err).at(0),
-              "quorvane: the desktop window is not built yet; running headless instead");
+    // (Video drivers below SDL may print their own lines as they look for a display.)
+    std::string said;
+    for (const std::string& line : LinesOf(windowed.Err)) {
+        if (line.rfind("quorvane: ", 0) == 0 && said.empty())
+            said = line;
+    }
+    EXPECT_EQ(said.rfind("quorvane: no window (", 0), 0u) << windowed.Err;
+    EXPECT_NE(said.find("); running headless with the autoplay bot instead"), std::string::npos)
+        << said;
     EXPECT_NE(windowed.Out.find("in 30 frames"), std::string::npos) << windowed.Out;
+
+    // A screenshot cannot be taken without one: the run is refused rather than shot blind.
+    const Outcome shot =
+        RunQuorvane({"--offline", "--frames", "30", "--quiet", "--data-dir",
+                     (tmp / "data").string(), "--screenshot", (tmp / "x.png").string()},
+                    tmp.Path(), 240s, noDisplay);
+    EXPECT_EQ(shot.ExitCode, 1);
+    EXPECT_NE(shot.Err.find("--screenshot needs a window"), std::string::npos) << shot.Err;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "x.png"));
 }
 
 }  // namespace

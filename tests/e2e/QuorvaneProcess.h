@@ -29,9 +29,11 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 class QuorvaneProcess {
 public:
     /// Starts QUORVANE_BINARY with `args`; its standard output goes to `outFile`, its standard
-    /// error to `errFile` (both truncated).
+    /// error to `errFile` (both truncated). The environment is this process's, without the
+    /// variables named in `unset` (a run without a display leaves out DISPLAY).
     QuorvaneProcess(const std::vector<std::string>& args, const std::filesystem::path& outFile,
-                    const std::filesystem::path& errFile) {
+                    const std::filesystem::path& errFile,
+                    const std::vector<std::string>& unset = {}) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
@@ -44,7 +46,17 @@ public:
         for (std::string& a : argvText)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&_pid, QUORVANE_BINARY, &actions, nullptr, argv.data(), environ) != 0)
+        std::vector<char*> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry(*e);
+            bool keep = true;
+            for (const std::string& name : unset)
+                keep = keep && entry.rfind(name + "=", 0) != 0;
+            if (keep)
+                env.push_back(*e);
+        }
+        env.push_back(nullptr);
+        if (posix_spawn(&_pid, QUORVANE_BINARY, &actions, nullptr, argv.data(), env.data()) != 0)
             _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,18 +136,57 @@ TEST_F(QuorvaneWindowTest, AScriptedRunDrawsTheLevelTheCharacterAndTheInterface)
     EXPECT_GT(a.Share(0.0, 0.15, 1.0, 0.35, Near(0.19f, 0.30f, 0.47f, 12)), 0.2);
     // The interface's level badges at the top carry white digits.
     EXPECT_GT(a.Share(0.0, 0.0, 0.5, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.002);
-    // The ground is green below the horizon, the character yellow in the lower middle.
+    // The ground is green below the horizon.
     EXPECT_GT(
         a.Share(0.0, 0.5, 1.0, 1.0, [](int r, int g, int bl) { return g > r + 20 && g > bl + 20; }),
         0.1);
-    EXPECT_GT(a.Share(0.3, 0.5, 0.9, 0.95,
+    // Once the first hold has put the tutorial away, the character shows yellow in the lower
+    // middle.
+    EXPECT_GT(b.Share(0.3, 0.5, 0.9, 0.95,
                       [](int r, int g, int bl) { return r > 150 && g > 100 && bl < 90 && r > g; }),
-              0.002);
+              0.01);
     // Time passed between the two: the pictures differ.
     std::size_t differing = 0;
     for (std::size_t i = 0; i < a.Pixels.size(); ++i)
         differing += a.Pixels[i] != b.Pixels[i] ? 1 : 0;
     EXPECT_GT(differing, a.Pixels.size() / 20);
+}
+
+/// The report's lines as JSON, without the one field that depends on the machine.
+std::vector<nlohmann::json> ReportLines(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(e2e::ReadFile(file));
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json value = nlohmann::json::parse(line);
+        value.erase("wall_seconds");
+        lines.push_back(std::move(value));
+    }
+    return lines;
+}
+
+TEST_F(QuorvaneWindowTest, AWindowedSessionReplaysHeadlessToTheSameGame) {
+    const auto recording = tmp / "session.json";
+    const auto windowReport = tmp / "window.jsonl";
+    const Outcome run =
+        RunWindowed({"--input", "2-3.2,5-5.6,8-11", "--seconds", "14", "--seed", "21", "--record",
+                     recording.string(), "--report", windowReport.string()});
+    if (noWindow)
+        GTEST_SKIP() << run.Err;
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+    const auto replayReport = tmp / "replay.jsonl";
+    const Outcome replay =
+        RunQuorvane({"--headless", "--offline", "--quiet", "--replay", recording.string(),
+                     "--data-dir", (tmp / "fresh").string(), "--report", replayReport.string()},
+                    tmp.Path());
+    ASSERT_EQ(replay.ExitCode, 0) << replay.Err;
+
+    const auto windowed = ReportLines(windowReport);
+    const auto replayed = ReportLines(replayReport);
+    ASSERT_GT(windowed.size(), 10u);
+    ASSERT_EQ(windowed.size(), replayed.size());
+    for (std::size_t i = 0; i < windowed.size(); ++i)
+        EXPECT_EQ(windowed[i], replayed[i]) << "line " << i;
 }
 
 }  // namespace

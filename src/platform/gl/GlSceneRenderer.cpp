@@ -34,8 +34,9 @@ constexpr GLuint NormalSlot = 1;
 constexpr GLuint UvSlot = 2;
 constexpr GLuint ModelSlot = 3;  // four vec4 columns: 3..6
 
-/// The sun: from above, in front of the scene and to its left (towards the light).
-const glm::vec3 SunDirection = glm::normalize(glm::vec3(-0.4f, 0.8f, -0.45f));
+/// The sun (towards the light): high, to the left and behind a camera that looks down the track,
+/// so the faces the player sees are lit.
+const glm::vec3 SunDirection = glm::normalize(glm::vec3(-0.35f, 0.75f, -0.56f));
 const glm::vec3 SunColor{0.85f, 0.83f, 0.78f};
 
 struct ParticleInstance {
