@@ -11,18 +11,35 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/StaticState.h"
 #include "platform/core/Transform.h"
 #include "platform/render/IScreen.h"
 
 namespace engine {
 
+ActiveSet<Camera>& Camera::EnabledSet() {
+    static ActiveSet<Camera> enabled;
+    static const bool registered = StaticState::Register("engine::Camera", [] { enabled.Clear(); });
+    (void)registered;
+    return enabled;
+}
+
+void Camera::OnEnable() {
+    EnabledSet().Add(*this);
+}
+
+void Camera::OnDisable() {
+    EnabledSet().Remove(*this);
+}
+
 Camera* Camera::Main(const Scene& scene) {
-    for (Camera* camera : scene.FindObjectsOfType<Camera>()) {
-        if (camera->IsActiveAndEnabled() && camera->GetGameObject().CompareTag(MainCameraTag)) {
-            return camera;
-        }
-    }
-    return nullptr;
+    Camera* main = nullptr;
+    EnabledSet().ForEach(scene, [&main](Camera& camera) {
+        if (main == nullptr && camera.IsActiveAndEnabled() &&
+            camera.GetGameObject().CompareTag(MainCameraTag))
+            main = &camera;
+    });
+    return main;
 }
 
 void Camera::SetFieldOfView(float degrees) {

@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/render/ActiveSet.h"
 
 namespace engine {
 
@@ -23,8 +24,13 @@ class Camera : public Component {
 public:
     static constexpr const char* MainCameraTag = "MainCamera";
 
-    /// The first active, enabled camera on an object tagged "MainCamera", or nullptr.
+    /// The first active, enabled camera (in the order enabled) on an object tagged
+    /// "MainCamera", or nullptr. Kept by the cameras' enable hooks: asking every frame neither
+    /// searches the scene nor allocates.
     static Camera* Main(const Scene& scene);
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     const glm::vec4& BackgroundColor() const { return _backgroundColor; }
     void SetBackgroundColor(const glm::vec4& colour) { _backgroundColor = colour; }
@@ -54,6 +60,8 @@ public:
     CameraRay ScreenPointToRay(const glm::vec2& screenPoint, const IScreen& screen) const;
 
 private:
+    static ActiveSet<Camera>& EnabledSet();
+
     glm::vec4 _backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     float _fieldOfView = 60.0f;
     bool _orthographic = false;
