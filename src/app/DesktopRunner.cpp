@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <exception>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,6 +54,22 @@ public:
 
 private:
     engine::GlFrameRenderer& _renderer;
+};
+
+/// Runs its action once: at Run(), or when it goes out of scope.
+class ScopeExit {
+public:
+    explicit ScopeExit(std::function<void()> action) : _action(std::move(action)) {}
+    ~ScopeExit() { Run(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    void Run() {
+        if (_action)
+            std::exchange(_action, nullptr)();
+    }
+
+private:
+    std::function<void()> _action;
 };
 
 std::string StampedScreenshotName() {
@@ -104,6 +123,7 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
     HeadlessRunner runner(std::move(config));
     if (onStarted)
         onStarted();
+    const bool recording = options.Record.has_value();
     engine::DesktopServices& services = runner.Services();
     engine::FixedScreen& screen = services.Screen();
     if (window.Dpi() > 0.0f)
@@ -120,6 +140,12 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
     services.Haptics().SetRumble(&controllers);
     engine::ImGuiDebugPanel panel(services.DebugPanel());
     panel.Attach(window.Handle(), window.Context());
+    // The haptics and the world let go of the controllers and the renderer before these go,
+    // whichever way the loop ends.
+    ScopeExit detach([&] {
+        services.Haptics().SetRumble(nullptr);
+        world.SetStage(engine::FrameStageSlot::Render, nullptr);
+    });
 
     engine::Viewport pointViewport;
     const auto relayout = [&] {
@@ -136,6 +162,23 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
     for (const ScreenshotRequest& request : options.Screenshots)
         shots.push_back({request.File, request.At, false});
     bool screenshotKey = false;
+    // A screenshot that cannot be written is reported and counted, and the session goes on: what
+    // was played is still recorded and saved.
+    int shotFailures = 0;
+    std::string firstShotFailure;
+    const auto writeShot = [&](const std::string& file, const engine::Viewport& viewport) {
+        try {
+            engine::WritePng(file, viewport.Width, viewport.Height,
+                             engine::GlFrameRenderer::ReadPixels(viewport));
+            return true;
+        } catch (const std::exception& e) {
+            services.Log().LogError(std::string("screenshot: ") + e.what());
+            if (shotFailures++ == 0)
+                firstShotFailure =
+                    std::filesystem::path(file).filename().string() + ": " + e.what();
+            return false;
+        }
+    };
 
     const double step = runner.FrameSeconds();
     double accumulator = 0.0;
@@ -170,16 +213,14 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
                 services.Log().LogWarning("screenshot " + shot.File +
                                           ": the run ended before its moment; taken at the end");
             }
-            engine::WritePng(shot.File, viewport.Width, viewport.Height,
-                             engine::GlFrameRenderer::ReadPixels(viewport));
+            writeShot(shot.File, viewport);
             shot.Taken = true;
         }
         if (screenshotKey) {
             screenshotKey = false;
             const auto file = services.DataPath() / StampedScreenshotName();
-            engine::WritePng(file.string(), viewport.Width, viewport.Height,
-                             engine::GlFrameRenderer::ReadPixels(viewport));
-            services.Log().Log("screenshot written: " + file.string());
+            if (writeShot(file.string(), viewport))
+                services.Log().Log("screenshot written: " + file.string());
         }
         renderMs = std::chrono::duration<double, std::milli>(Clock::now() - renderStart).count();
         if (panel.Visible()) {
@@ -219,12 +260,20 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
                     continue;
                 }
             }
-            if (panel.Handle(event))
+            // The panel may take the keyboard or the mouse, but a release always reaches the
+            // game: a key held before the panel took it must not stay down.
+            const bool release = event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONUP ||
+                                 event.type == SDL_FINGERUP;
+            if (panel.Handle(event) && !release)
                 continue;
             if (!external)
                 continue;
             // A press taps the interface button under it (between frames, as the headless
             // runner's presses), then holds the screen.
+            if (release) {
+                mapper.Handle(event);
+                continue;
+            }
             if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
                 runner.Tap(toScreen(static_cast<float>(event.button.x),
                                     static_cast<float>(event.button.y)));
@@ -270,8 +319,17 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
     // The last picture: shots asked for at the end of the run, and the ones whose moment the
     // run did not reach.
     draw(true);
-    services.Haptics().SetRumble(nullptr);
+    detach.Run();
+    if (recording && panel.OptionsRun() > 0) {
+        services.Log().LogWarning(
+            "--record: the developer panel's options changed the game during the session; the "
+            "recording does not hold them, so its replay will differ from it");
+    }
     HeadlessRunSummary summary = runner.Finish();
-    world.SetStage(engine::FrameStageSlot::Render, nullptr);
+    if (shotFailures > 0) {
+        if (summary.FileFailures++ == 0)
+            summary.FirstFileFailure = firstShotFailure;
+        summary.FileFailures += shotFailures - 1;
+    }
     return summary;
 }

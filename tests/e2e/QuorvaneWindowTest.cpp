@@ -132,10 +132,12 @@ TEST_F(QuorvaneWindowTest, AScriptedRunDrawsTheLevelTheCharacterAndTheInterface)
 
     // Not blank: a lit scene and an interface have many colours.
     EXPECT_GT(a.ColourCount(), 200u);
-    // The camera's background fills the sky above the track.
+    // The camera's background fills the sky above the track (without a camera it is black).
     EXPECT_GT(a.Share(0.0, 0.15, 1.0, 0.35, Near(0.19f, 0.30f, 0.47f, 12)), 0.2);
-    // The interface's level badges at the top carry white digits.
-    EXPECT_GT(a.Share(0.0, 0.0, 0.5, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.002);
+    // The interface's level badge at the top left: its dark square, and white digits on it.
+    EXPECT_GT(a.Share(0.05, 0.04, 0.2, 0.12, Near(0.16f, 0.18f, 0.26f, 12)), 0.4);
+    EXPECT_GT(a.Share(0.05, 0.04, 0.2, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.005);
+    EXPECT_LT(a.Share(0.05, 0.04, 0.2, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.4);
     // The ground is green below the horizon.
     EXPECT_GT(
         a.Share(0.0, 0.5, 1.0, 1.0, [](int r, int g, int bl) { return g > r + 20 && g > bl + 20; }),

@@ -221,6 +221,7 @@ void ImGuiDebugPanel::RunRequest() {
         return;
     // A copy: the call may replace the container that holds the option.
     const DebugOption o = containers[request.Container].Options[request.Option];
+    ++_optionsRun;
     if (request.Type == Request::Kind::Invoke) {
         if (o.Invoke)
             o.Invoke();

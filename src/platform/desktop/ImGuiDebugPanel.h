@@ -38,6 +38,10 @@ public:
     /// keyboard for it (the game must not see it).
     bool Handle(const SDL_Event& event);
 
+    /// Options pressed or entered through the panel so far (a recorded session that used them
+    /// cannot be replayed as it was played).
+    int OptionsRun() const { return _optionsRun; }
+
     void Toggle() { _visible = !_visible; }
     bool Visible() const { return _visible; }
     void SetVisible(bool visible) { _visible = visible; }
@@ -78,6 +82,7 @@ private:
     ImGuiContext* _imgui = nullptr;
     bool _attached = false;
     bool _visible = false;
+    int _optionsRun = 0;
     /// The model's destroy count when last drawn: a new destroy closes the panel.
     int _seenDestroys = 0;
     Request _request;

@@ -124,7 +124,9 @@ void SdlInputMapper::Hold(KeyCode key, KeyHolder holder, bool down) {
 }
 
 void SdlInputMapper::UpdatePrimary(glm::vec2 pressAt, bool fromPointer) {
-    const bool wanted = _mouseDown || _spaceDown || !_southDown.empty();
+    // A finger presses the button too: the character reads the button, as a phone's engine
+    // reports the first touch as the mouse.
+    const bool wanted = _mouseDown || _spaceDown || !_southDown.empty() || !_fingers.empty();
     if (wanted == _primary)
         return;
     if (wanted) {
@@ -201,6 +203,7 @@ bool SdlInputMapper::HandleFinger(const SDL_Event& event) {
         // The first finger also leads the pointer, which the game reads for positions.
         if (_fingers.size() == 1)
             _input->MovePointer(at);
+        UpdatePrimary(at, true);
         return true;
     }
     if (it == _fingers.end())
@@ -208,6 +211,7 @@ bool SdlInputMapper::HandleFinger(const SDL_Event& event) {
     if (event.type == SDL_FINGERUP) {
         _input->TouchUp(it->Id);
         _fingers.erase(it);
+        UpdatePrimary(_holdPoint, _holdFromPointer);
         return true;
     }
     _input->TouchMove(it->Id, at);

@@ -1,5 +1,6 @@
 #include "platform/gl/GlFrameRenderer.h"
 
+#include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/gl/GlApi.h"
 #include "platform/render/Camera.h"
@@ -23,9 +24,16 @@ void GlFrameRenderer::Render(const Scene& scene, const IScreen& screen, int wind
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.X, viewport.Y, viewport.Width, viewport.Height);
 
+    // Meshes and textures whose owners went (a level's vision fans) give their GL objects back
+    // once something was destroyed, not every frame.
+    if (const std::uint64_t released = ObjectTable::ReleaseCount(); released != _releases) {
+        _releases = released;
+        _scene.ReleaseUnused();
+    }
     const Camera* camera = Camera::Main(scene);
+    // Without a camera the screen is black under the interface.
     const glm::vec4 background =
-        camera != nullptr ? camera->BackgroundColor() : glm::vec4(0.19f, 0.30f, 0.47f, 1.0f);
+        camera != nullptr ? camera->BackgroundColor() : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     glClearColor(background.r, background.g, background.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

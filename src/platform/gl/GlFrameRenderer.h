@@ -24,7 +24,7 @@ public:
     explicit GlFrameRenderer(const std::filesystem::path& fontFile);
 
     /// Draws the scene into `viewport` of a window of this size. Without a main camera the screen
-    /// shows the default background and the interface.
+    /// is black under the interface.
     void Render(const Scene& scene, const IScreen& screen, int windowWidth, int windowHeight,
                 const Viewport& viewport);
     /// Once per world frame: the particles' game time.
@@ -42,6 +42,8 @@ private:
     GlSceneRenderer _scene;
     GlUiRenderer _ui;
     RenderStats _stats;
+    /// ObjectTable::ReleaseCount at the last clean-up of unused GL objects.
+    std::uint64_t _releases = 0;
 };
 
 }  // namespace engine

@@ -177,7 +177,7 @@ TEST_F(SdlInputMapperTest, MouseAndSpaceTogetherReleaseOnlyWhenBothAreUp) {
     }
 }
 
-TEST_F(SdlInputMapperTest, AFingerIsATouchThatHoldsWithoutAlsoPressingTheButton) {
+TEST_F(SdlInputMapperTest, AFingerIsATouchThatAlsoHoldsTheButtonTheCharacterReads) {
     Send(Finger(SDL_FINGERDOWN, 1234567, 0.5f, 0.25f));
     const auto& down = Frame();
     ASSERT_EQ(down.Touches.size(), 1u);
@@ -185,8 +185,8 @@ TEST_F(SdlInputMapperTest, AFingerIsATouchThatHoldsWithoutAlsoPressingTheButton)
     EXPECT_EQ(down.Touches[0].FingerId, 0);
     EXPECT_EQ(down.Touches[0].Position, glm::vec2(540, 1440));
     EXPECT_EQ(down.PointerPosition, glm::vec2(540, 1440));
-    // The template reads a touch and the button alike: both would be two presses.
-    EXPECT_FALSE(down.PrimaryHeld);
+    // The character reads the button: a finger holds it, as a phone reports the first touch.
+    EXPECT_TRUE(down.PrimaryHeld);
     EXPECT_TRUE(_mapper.Held());
     EXPECT_TRUE(_mapper.HoldFromPointer());
     EXPECT_EQ(_mapper.HoldPoint(), glm::vec2(540, 1440));
@@ -196,6 +196,7 @@ TEST_F(SdlInputMapperTest, AFingerIsATouchThatHoldsWithoutAlsoPressingTheButton)
     ASSERT_EQ(moved.Touches.size(), 1u);
     EXPECT_EQ(moved.Touches[0].Phase, TouchPhase::Moved);
     EXPECT_EQ(moved.Touches[0].Position, glm::vec2(540, 960));
+    EXPECT_TRUE(moved.PrimaryHeld);
 
     Send(Finger(SDL_FINGERUP, 1234567, 0.5f, 0.5f));
     const auto& up = Frame();

@@ -1,0 +1,128 @@
+// The game in a real window played by hand: SDL events for a mouse hold and a finger hold reach
+// the character through the window's loop, the session is recorded, and its headless replay
+// reports the same game. Skipped without a display, unless QV_REQUIRE_DISPLAY is set.
+#include "app/DesktopRunner.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/HeadlessRunner.h"
+#include "app/Replay.h"
+#include "platform/core/Log.h"
+#include "support/GlTestContext.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::filesystem::path Assets() {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    return (root != nullptr ? std::filesystem::path(root) : std::filesystem::path(".")) / "assets";
+}
+
+std::vector<Json> Lines(const std::string& report) {
+    std::vector<Json> out;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(Json::parse(line));
+        out.back().erase("wall_seconds");
+    }
+    return out;
+}
+
+int Count(const std::vector<Json>& lines, const std::string& event, const std::string& state) {
+    int n = 0;
+    for (const Json& l : lines)
+        n += l["event"] == event && l.value("state", "") == state ? 1 : 0;
+    return n;
+}
+
+void PushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void PushFinger(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1.0f;
+    e.tfinger.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    SDL_PushEvent(&e);
+}
+
+TEST(DesktopRunnerTest, AMouseHoldAndAFingerHoldPlayedByHandAreRecordedAndReplayExactly) {
+    testsupport::TempDir tmp;
+    const auto recording = tmp / "session.json";
+    RunOptions options = RunOptions::Parse(
+        {"--offline", "--quiet", "--seed", "5", "--frames", "240", "--window", "360x640",
+         "--record", recording.string(), "--data-dir", (tmp / "played").string()});
+    std::string whyNot;
+    auto desktop = DesktopRunner::TryOpen(options, whyNot);
+    if (!desktop) {
+        if (engine::testing::GlTestContext::DisplayRequired())
+            FAIL() << "no window: " << whyNot;
+        GTEST_SKIP() << "no window: " << whyNot;
+    }
+
+    engine::NullLog log;
+    std::ostringstream played;
+    HeadlessRunConfig config;
+    config.Options = options;
+    config.AssetsDir = Assets();
+    config.Report = &played;
+    config.Log = &log;
+    // The player's hands, at chosen frames: the mouse in the lower middle of the 360 x 640
+    // window (below the interface), then a finger at the same place.
+    config.AfterFrame = [](long frame, int) {
+        if (frame == 30)
+            PushMouse(SDL_MOUSEBUTTONDOWN, 180, 507);
+        if (frame == 90)
+            PushMouse(SDL_MOUSEBUTTONUP, 180, 507);
+        if (frame == 140)
+            PushFinger(SDL_FINGERDOWN, 0.5f, 0.79f);
+        if (frame == 200)
+            PushFinger(SDL_FINGERUP, 0.5f, 0.79f);
+    };
+    const HeadlessRunSummary summary = desktop->Run(config);
+    ASSERT_EQ(summary.Frames, 240);
+    desktop.reset();
+
+    const std::vector<Json> byHand = Lines(played.str());
+    // Both holds stepped the character out into the open lane and back.
+    EXPECT_EQ(Count(byHand, "lane", "TransitioningToLeft"), 2) << played.str();
+    EXPECT_EQ(Count(byHand, "lane", "TransitioningToRight"), 2);
+    const Replay file = Replay::Read(recording);
+    EXPECT_EQ(file.Holds.size(), 2u);
+
+    std::ostringstream replayed;
+    HeadlessRunConfig again;
+    again.Options = RunOptions::Parse({"--headless", "--offline", "--quiet", "--replay",
+                                       recording.string(), "--data-dir", (tmp / "fresh").string()});
+    again.AssetsDir = Assets();
+    again.Report = &replayed;
+    again.Log = &log;
+    HeadlessRunner(again).Run();
+    EXPECT_EQ(Lines(replayed.str()), byHand);
+}
+
+}  // namespace
