@@ -334,10 +334,12 @@ bool HeadlessRunner::State::DecideHold(glm::vec2& point) {
 
 void HeadlessRunner::State::RecordSampledHold(double frameStart) {
     // What the game read in this frame, whoever held: the held state the character steps out on.
+    // A touch that ended or that the system took back (focus lost) no longer holds.
     const engine::Input& input = World().GetInput();
     const bool pointer = input.PrimaryButtonHeld();
+    const auto phase = input.TouchCount() > 0 ? input.GetTouch(0).Phase : engine::TouchPhase::Ended;
     const bool held =
-        pointer || (input.TouchCount() > 0 && input.GetTouch(0).Phase != engine::TouchPhase::Ended);
+        pointer || (phase != engine::TouchPhase::Ended && phase != engine::TouchPhase::Canceled);
     if (held && !SampledHeldSince) {
         SampledHeldSince = frameStart;
         Recording.Points.push_back(pointer ? input.PointerPosition() : input.GetTouch(0).Position);

@@ -210,6 +210,47 @@ TEST_F(HeadlessRunnerTest, APlayersHoldsAndTapsAreRecordedAndReplayToTheSameGame
     EXPECT_EQ(Lines(replayed.str(), true), Lines(played.str(), true));
 }
 
+TEST_F(HeadlessRunnerTest, AFingerTheSystemTakesBackEndsItsHoldInTheFrameTheGameSawItEnd) {
+    // The window presses the button with a finger and, when the focus goes, cancels the touch
+    // as it lets go: the game steps back at once, and so must the recording.
+    const auto record = tmp / "finger.json";
+    std::ostringstream played;
+    double pressedAt = 0.0;
+    double releasedAt = 0.0;
+    {
+        HeadlessRunConfig config = Config(
+            Options({"--seed", "4", "--record", record.string(), "--frames", "200"}), &played);
+        config.ExternalInput = true;
+        HeadlessRunner runner(std::move(config));
+        engine::ScriptedInputSource& input = runner.Services().Input();
+        for (long frame = 0; frame < 200; ++frame) {
+            if (frame == 30) {
+                pressedAt = runner.GameSeconds();
+                input.TouchDown(0, {540.0f, 400.0f});
+                input.PressPrimary({540.0f, 400.0f});
+            }
+            if (frame == 90) {
+                releasedAt = runner.GameSeconds();
+                input.ReleasePrimary();
+                input.TouchCancel(0);
+            }
+            ASSERT_TRUE(runner.Step());
+        }
+        runner.Finish();
+    }
+    const Replay session = Replay::Read(record);
+    ASSERT_EQ(session.Holds.size(), 1u);
+    EXPECT_EQ(session.Holds[0].Start, pressedAt);
+    EXPECT_EQ(session.Holds[0].End, releasedAt);
+
+    std::ostringstream replayed;
+    {
+        HeadlessRunner runner(Config(Options({"--replay", record.string()}, "replay"), &replayed));
+        runner.Run();
+    }
+    EXPECT_EQ(Lines(replayed.str(), true), Lines(played.str(), true));
+}
+
 TEST_F(HeadlessRunnerTest, ARecordingThatCannotBeWrittenIsAFileFailure) {
     std::ostringstream report;
     HeadlessRunner runner(Config(
