@@ -42,15 +42,7 @@ struct Walk {
 
 void VisitWorldCanvas(const Canvas& canvas, WorldUiVisitFn fn, void* context) {
     GameObject& object = canvas.GetGameObject();
-    // The canvas is its own space: its rectangle around its pivot. Its scale is the Transform's,
-    // which the world matrix carries.
-    UiFrame frame;
-    if (const auto* rt = object.GetComponent<RectTransform>()) {
-        RectLayout layout = rt->Layout();
-        layout.AnchorMin = layout.AnchorMax = glm::vec2(0.0f);
-        layout.AnchoredPosition = glm::vec2(0.0f);
-        frame.Local = LayoutInParent(layout, Rect{});
-    }
+    const UiFrame frame = WorldCanvasFrame(object);
     CanvasGroupState start;
     if (const Transform* parent = object.GetTransform().Parent())
         start = CanvasGroupState::Of(parent->GetGameObject());

@@ -52,9 +52,6 @@ UiFrame UiFrame::ForScreen(const IScreen& screen, float scaleFactor) {
     return frame;
 }
 
-namespace {
-
-/// A world-space canvas is its own space: its rectangle around its pivot, in canvas units.
 UiFrame WorldCanvasFrame(const GameObject& object) {
     UiFrame frame;
     if (const auto* rt = object.GetComponent<RectTransform>()) {
@@ -65,6 +62,8 @@ UiFrame WorldCanvasFrame(const GameObject& object) {
     }
     return frame;
 }
+
+namespace {
 
 const Canvas* RootCanvasOn(const GameObject& object) {
     const Canvas* canvas = object.GetComponent<Canvas>();

@@ -40,6 +40,10 @@ struct UiFrame {
 /// frame; with no canvas above, the parent frame is the screen in pixels.
 UiFrame UiFrameOf(const GameObject& object, const IScreen& screen);
 
+/// A world-space canvas's own space: its rectangle around its pivot, in canvas units (its scale
+/// is its Transform's, which the world matrix carries).
+UiFrame WorldCanvasFrame(const GameObject& object);
+
 /// One element met by the draw-order walk.
 struct UiElement {
     GameObject& Object;
