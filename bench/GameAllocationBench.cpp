@@ -23,6 +23,7 @@
 
 #include "BulletMirror.h"
 #include "CountingAllocator.h"
+#include "ScratchFolder.h"
 #include "app/DesktopServices.h"
 #include "app/HeadlessRunner.h"
 #include "enemies/CombatEvents.h"
@@ -43,29 +44,11 @@
 
 namespace {
 
+using bench::ScratchFolder;
+
 constexpr long kFrames = 108000;     // 30 minutes of play at 60 frames per second
 constexpr long kWarmUpFrames = 600;  // the first 10 s: pools and buffers reach their size
 constexpr std::size_t kListed = 12;  // frames named in the summary
-
-/// A fresh data folder, removed afterwards, so every run starts from level 0.
-struct ScratchFolder {
-    std::filesystem::path Path;
-    ScratchFolder() {
-        // A name of one length, so that the allocation numbers of a run are the same in the next
-        // (paths are built in heap strings).
-        std::random_device seed;
-        char name[32];
-        std::snprintf(name, sizeof name, "qv-bench-game-%010u", static_cast<unsigned>(seed()));
-        Path = std::filesystem::temp_directory_path() / name;
-        std::filesystem::create_directories(Path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-};
 
 struct FrameClass {
     long long Frames = 0;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "CountingAllocator.h"
+#include "ScratchFolder.h"
 #include "app/DesktopRunner.h"
 #include "app/HeadlessRunner.h"
 #include "enemies/EnemiesManager.h"
@@ -32,27 +33,14 @@
 
 namespace {
 
+using bench::ScratchFolder;
+
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kFixedLevels = 9;
 constexpr int kWarmUpFrames = 240;  // four seconds into the level: enemies awake, bullets out
 
 using Clock = std::chrono::steady_clock;
-
-struct ScratchFolder {
-    std::filesystem::path Path;
-    ScratchFolder() {
-        std::random_device seed;
-        char name[32];
-        std::snprintf(name, sizeof name, "qv-bench-render-%010u", static_cast<unsigned>(seed()));
-        Path = std::filesystem::temp_directory_path() / name;
-        std::filesystem::create_directories(Path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-};
 
 HeadlessRunConfig ConfigFor(int level, const ScratchFolder& data, engine::ILog& log) {
     HeadlessRunConfig config;
