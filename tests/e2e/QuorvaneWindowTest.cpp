@@ -154,6 +154,23 @@ TEST_F(QuorvaneWindowTest, AScriptedRunDrawsTheLevelTheCharacterAndTheInterface)
     EXPECT_GT(differing, a.Pixels.size() / 20);
 }
 
+TEST_F(QuorvaneWindowTest, AScreenshotThatCannotBeWrittenFailsTheRunButLosesNothingElse) {
+    const auto recording = tmp / "session.json";
+    const Outcome run =
+        RunWindowed({"--input", "1-2", "--seconds", "3", "--record", recording.string(),
+                     "--screenshot", (tmp / "missing" / "x.png").string(), "--screenshot-at", "1",
+                     "--report", (tmp / "report.jsonl").string()});
+    if (noWindow)
+        GTEST_SKIP() << run.Err;
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_NE(run.Err.find("screenshot: "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Out.find("x.png"), std::string::npos) << run.Out;
+    // The session went on to its end: all its frames, the summary and the recording.
+    EXPECT_TRUE(std::filesystem::exists(recording));
+    const std::string report = e2e::ReadFile(tmp / "report.jsonl");
+    EXPECT_NE(report.find("\"frames\":180"), std::string::npos) << report;
+}
+
 /// The report's lines as JSON, without the one field that depends on the machine.
 std::vector<nlohmann::json> ReportLines(const std::filesystem::path& file) {
     std::vector<nlohmann::json> lines;
