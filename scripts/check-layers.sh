@@ -34,7 +34,7 @@ LAYERS = {
             "platform/gl", "platform/desktop"],
 }
 # Folders of src/ that belong to a layer under another name.
-ALIASES = {"player": "game", "enemies": "game", "level": "game", "ui": "game"}
+ALIASES = {"player": "game", "enemies": "game", "level": "game", "ambiance": "game", "ui": "game"}
 # "platform" in a list above stands for every engine folder but the front end's.
 # The drawing and desktop folders are not part of it: only the composition root reaches them.
 FRONT_END = {"platform/draw", "platform/gl", "platform/desktop"}

@@ -29,6 +29,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBrain.h"
 #include "platform/render/Material.h"
+#include "platform/render/MaterialTable.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -71,11 +72,8 @@ constexpr glm::vec3 BodySize{0.9f, 2.0f, 0.9f};
 constexpr glm::vec3 MuzzlePosition{-0.45f, 1.1f, 1.0f};
 
 engine::MaterialPtr PlainMaterial(const char* name, const glm::vec4& colour) {
-    static const engine::ShaderPtr shader = std::make_shared<engine::Shader>(
-        "Standard", std::vector<engine::ShaderProperty>{
-                        engine::ShaderProperty::Color(engine::Material::ColorProperty),
-                        engine::ShaderProperty::Texture(engine::Material::MainTextureProperty)});
-    auto material = std::make_shared<engine::Material>(name, shader);
+    auto material =
+        std::make_shared<engine::Material>(name, engine::MaterialTable::StandardShader());
     material->SetColor(colour);
     return material;
 }
@@ -195,10 +193,11 @@ engine::Camera& BuildCamera(engine::Scene& scene, engine::Transform& player) {
 std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path& assetsDir) {
     auto content = std::make_shared<GameContent>();
     content->AssetsDir = assetsDir;
+    content->Materials = std::make_shared<engine::MaterialTable>();
     content->Tuning =
         std::make_shared<const TweakableData>(TweakableData::LoadFile(assetsDir / TuningFile));
     // The prefab library first: the bullet templates are in it, whatever the level list names.
-    LevelContentLoader loader;
+    LevelContentLoader loader(engine::MaterialTable::Resolver(content->Materials));
     if (std::filesystem::is_directory(assetsDir / PrefabsFolder))
         loader.LoadPrefabs(assetsDir / PrefabsFolder);
     content->Levels = loader.LoadLevelDataSet(assetsDir / LevelsFile);

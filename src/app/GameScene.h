@@ -18,6 +18,7 @@
 namespace engine {
 class AnimatorController;
 class Camera;
+class MaterialTable;
 class GameObject;
 class Transform;
 class FeedbackSequence;
@@ -55,6 +56,8 @@ struct GameContent {
     static constexpr const char* SniperBulletPrefab = "SniperBullet";
 
     std::filesystem::path AssetsDir;
+    /// The shared materials every authored file names (levels, prefabs, scenery, ambiances).
+    std::shared_ptr<engine::MaterialTable> Materials;
     std::shared_ptr<const TweakableData> Tuning;
     std::shared_ptr<const KOZ::PrototypeTemplate::LevelDataSet> Levels;
     /// nullptr when assets/player/animator.json is absent (the animator then takes any

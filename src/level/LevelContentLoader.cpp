@@ -41,6 +41,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/MaterialTable.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -1294,17 +1295,7 @@ std::shared_ptr<LevelChunkSet> ParseChunkSet(Parser& parser, const Node& root,
 }
 
 LevelContentLoader::MaterialResolver PlainMaterials() {
-    auto shader = std::make_shared<const engine::Shader>(
-        "Standard", std::vector<engine::ShaderProperty>{
-                        engine::ShaderProperty::Color(engine::Material::ColorProperty),
-                        engine::ShaderProperty::Texture(engine::Material::MainTextureProperty)});
-    auto cache = std::make_shared<std::map<std::string, engine::MaterialPtr>>();
-    return [shader, cache](const std::string& name) {
-        engine::MaterialPtr& material = (*cache)[name];
-        if (material == nullptr)
-            material = std::make_shared<engine::Material>(name, shader);
-        return material;
-    };
+    return engine::MaterialTable::Resolver(std::make_shared<engine::MaterialTable>());
 }
 
 }  // namespace level_content
