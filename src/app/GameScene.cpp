@@ -13,6 +13,9 @@
 #include "game/GameManager.h"
 #include "game/TweakableData.h"
 #include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
+#include "level/CameraManager.h"
+#include "level/GrassBlade.h"
+#include "level/GrassManager.h"
 #include "level/LevelContentLoader.h"
 #include "level/LevelDataSet.h"
 #include "level/LevelManager.h"
@@ -32,6 +35,7 @@
 #include "platform/render/MaterialTable.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/VirtualCamera.h"
@@ -172,20 +176,53 @@ BulletPoolManager& BuildBulletPools(engine::Scene& scene, const GameContent& con
     return pools;
 }
 
-engine::Camera& BuildCamera(engine::Scene& scene, engine::Transform& player) {
-    engine::GameObject& cameraObject = scene.CreateGameObject(GameScene::CameraName);
+CameraManager& BuildCameras(engine::Scene& scene, engine::Camera*& mainCamera) {
+    engine::GameObject& rig = scene.CreateGameObject(GameScene::CameraManagerName);
+    auto& cameras = rig.AddComponent<CameraManager>();
+    engine::Transform& r = rig.GetTransform();
+
+    engine::GameObject& cameraObject = scene.CreateGameObject(GameScene::CameraName, &r);
     cameraObject.SetTag(engine::Camera::MainCameraTag);
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     cameraObject.AddComponent<engine::CameraBrain>();
+    cameras.SetCam(camera);
+    mainCamera = &camera;
 
-    engine::GameObject& view = scene.CreateGameObject("PlayerView");
-    auto& virtualCamera = view.AddComponent<engine::VirtualCamera>();
-    virtualCamera.SetFollow(engine::Ref<engine::Transform>(player));
-    virtualCamera.SetLookAt(engine::Ref<engine::Transform>(player));
+    // The targets stay unset: every level load gives the views the character.
     // Behind and above the right shoulder, looking a little ahead down the track.
-    virtualCamera.SetFollowOffset({-1.0f, 7.0f, -9.0f});
-    virtualCamera.SetLookAtOffset({-1.0f, 1.0f, 6.0f});
-    return camera;
+    auto& sneak =
+        scene.CreateGameObject(GameScene::SneakCamName, &r).AddComponent<engine::VirtualCamera>();
+    sneak.SetFollowOffset({-1.0f, 7.0f, -9.0f});
+    sneak.SetLookAtOffset({-1.0f, 1.0f, 6.0f});
+    cameras.SetSneakCam(sneak);
+    // High over the middle of the track, showing both lanes far ahead.
+    auto& wide =
+        scene.CreateGameObject(GameScene::WideCamName, &r).AddComponent<engine::VirtualCamera>();
+    wide.SetFollowOffset({-2.0f, 15.0f, -12.0f});
+    wide.SetLookAtOffset({-2.0f, 0.0f, 12.0f});
+    wide.SetFollowDamping(0.3f);
+    return cameras;
+}
+
+/// A blade: the grass shader's narrow pyramid, a little thicker at the root than a hair.
+constexpr glm::vec3 BladeSize{0.14f, 0.7f, 0.14f};
+
+GrassManager& BuildGrass(engine::Scene& scene, const GameContent& content) {
+    auto& grass = scene.CreateGameObject(GameScene::GrassManagerName).AddComponent<GrassManager>();
+    const engine::MaterialPtr material = content.Materials->Find(GameContent::GrassMaterial);
+    // One mesh for every blade, so that they are drawn in one instanced batch.
+    const engine::MeshPtr mesh = engine::PrimitiveMeshes::MakeBlade();
+    engine::Placement placement;
+    placement.Scale = BladeSize;
+    grass.SetGrassTemplate(engine::Prefab(
+        "GrassBlade",
+        [material, mesh](engine::GameObject& blade) {
+            blade.AddComponent<GrassBlade>();
+            blade.AddComponent<engine::MeshFilter>().SetMesh(mesh);
+            blade.AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
+        },
+        placement));
+    return grass;
 }
 
 }  // namespace
@@ -194,6 +231,8 @@ std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path
     auto content = std::make_shared<GameContent>();
     content->AssetsDir = assetsDir;
     content->Materials = std::make_shared<engine::MaterialTable>();
+    auto grass = std::make_shared<engine::Material>(GrassMaterial, GameContent::GrassShader());
+    content->Materials->Add(grass);
     content->Tuning =
         std::make_shared<const TweakableData>(TweakableData::LoadFile(assetsDir / TuningFile));
     // The prefab library first: the bullet templates are in it, whatever the level list names.
@@ -230,6 +269,17 @@ std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path
     return content;
 }
 
+engine::ShaderPtr GameContent::GrassShader() {
+    static const engine::ShaderPtr shader = std::make_shared<const engine::Shader>(
+        "Grass", std::vector<engine::ShaderProperty>{
+                     engine::ShaderProperty::Color("_Color", {0.22f, 0.45f, 0.16f, 1.0f}),
+                     engine::ShaderProperty::Color("_TipColor", {0.62f, 0.82f, 0.34f, 1.0f}),
+                     engine::ShaderProperty::Float("_BendRadius", 2.2f),
+                     engine::ShaderProperty::Float("_BendStrength", 0.55f),
+                 });
+    return shader;
+}
+
 engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent> content,
                                               ComposedCallback onComposed) {
     return {
@@ -258,7 +308,8 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Level->SetTileStart(&tileStart.GetTransform());
             parts.Level->SetTileEnd(&tileEnd.GetTransform());
 
-            parts.MainCamera = &BuildCamera(scene, parts.Player->GetTransform());
+            parts.Cameras = &BuildCameras(scene, parts.MainCamera);
+            parts.Grass = &BuildGrass(scene, *content);
             parts.Interface = &GameInterfaceBuilder::Build(scene);
             parts.Bullets = &BuildBulletPools(scene, *content);
 
@@ -274,6 +325,8 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Root->SetUIManager(*parts.Interface);
             parts.Root->SetLevelManager(*parts.Level);
             parts.Root->SetBulletPoolManager(*parts.Bullets);
+            parts.Root->SetCameraManager(*parts.Cameras);
+            parts.Root->SetGrassManager(*parts.Grass);
 
             if (onComposed)
                 onComposed(parts);

@@ -14,6 +14,7 @@
 
 #include "platform/core/Prefab.h"
 #include "platform/core/World.h"
+#include "platform/render/Shader.h"
 
 namespace engine {
 class AnimatorController;
@@ -29,9 +30,11 @@ class TemplateGraph;
 }  // namespace KOZ::PrototypeTemplate
 
 class BulletPoolManager;
+class CameraManager;
 class EventsManager;
 class FlowManager;
 class GameManager;
+class GrassManager;
 class LevelManager;
 class PlayerController;
 class TweakableData;
@@ -54,6 +57,14 @@ struct GameContent {
     static constexpr const char* EnemyBulletPrefab = "EnemyBullet";
     static constexpr const char* PlayerBulletPrefab = "PlayerBullet";
     static constexpr const char* SniperBulletPrefab = "SniperBullet";
+    /// The grass blades' shared material, of the shader "Grass" (GrassShader), in Materials
+    /// before the level content is read so that authored files may name it.
+    static constexpr const char* GrassMaterial = "Grass";
+
+    /// The shader of the grass: "_Color" at the root, "_TipColor" at the tip, and the bend
+    /// that the effectors ("_Positions", "_PositionArray") give blades within "_BendRadius",
+    /// at most "_BendStrength" world units at the tip.
+    static engine::ShaderPtr GrassShader();
 
     std::filesystem::path AssetsDir;
     /// The shared materials every authored file names (levels, prefabs, scenery, ambiances).
@@ -89,6 +100,8 @@ struct GameSceneParts {
     UIManager* Interface = nullptr;
     BulletPoolManager* Bullets = nullptr;
     engine::Camera* MainCamera = nullptr;
+    CameraManager* Cameras = nullptr;
+    GrassManager* Grass = nullptr;
 };
 
 class GameScene {
@@ -103,6 +116,12 @@ public:
     static constexpr const char* TileEndName = "TileEnd";
     static constexpr const char* PlayerName = "Player";
     static constexpr const char* CameraName = "Main Camera";
+    static constexpr const char* CameraManagerName = "CameraManager";
+    /// The default view, behind the character (the CameraManager's sneak cam).
+    static constexpr const char* SneakCamName = "SneakCam";
+    /// A high, wide view of the track ahead, for scene hooks that call ChangeCam.
+    static constexpr const char* WideCamName = "WideCam";
+    static constexpr const char* GrassManagerName = "GrassManager";
 
     /// Called with the parts at the end of every build (a reload of the first scene builds
     /// again), before Awake runs.

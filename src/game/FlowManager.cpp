@@ -4,6 +4,8 @@
 #include "enemies/EnemiesManager.h"
 #include "game/EventsManager.h"
 #include "game/GameManager.h"
+#include "level/CameraManager.h"
+#include "level/GrassManager.h"
 #include "level/LevelManager.h"
 #include "player/PlayerController.h"
 #include "ui/UIManager.h"
@@ -14,6 +16,8 @@ void FlowManager::Init() {
     GameManager::BulletPoolManager().Init();
     GameManager::PlayerController().Init();
     GameManager::LevelManger().Init(*GameManager::DataManager());
+    GameManager::GrassManager().Init(GameManager::PlayerController().GetGameObject());
+    // AmbianceManager::Init goes here.
     LoadLevel();
 }
 
@@ -24,6 +28,9 @@ void FlowManager::LoadLevel() {
     GameManager::UIManager().LoadLevel();
     GameManager::PlayerController().LoadLevel();
     GameManager::BulletPoolManager().LoadLevel();
+    GameManager::CameraManager().LoadLevel();
+    GameManager::GrassManager().LoadLevel();
+    // AmbianceManager::LoadLevel(level) goes here.
     OnLoadLevel();
 }
 

@@ -10,6 +10,8 @@
 #include "kits/basekit/devices/DeviceManager.h"
 #include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
 #include "kits/basekit/utils/Precondition.h"
+#include "level/CameraManager.h"
+#include "level/GrassManager.h"
 #include "level/LevelManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -177,6 +179,14 @@ void GameManager::SetLevelManager(::LevelManager& levelManager) {
     _levelManager = levelManager;
 }
 
+void GameManager::SetCameraManager(::CameraManager& cameraManager) {
+    _cameraManager = cameraManager;
+}
+
+void GameManager::SetGrassManager(::GrassManager& grassManager) {
+    _grassManager = grassManager;
+}
+
 GameManager* GameManager::Instance() {
     GameManager* root = s_instance.Get();
     if (root == nullptr || root->IsMarkedForDestroy())
@@ -229,6 +239,14 @@ EventsManager& GameManager::EventsManager() {
 
 LevelManager& GameManager::LevelManger() {
     return *Root()._levelManager;
+}
+
+CameraManager& GameManager::CameraManager() {
+    return *Root()._cameraManager;
+}
+
+GrassManager& GameManager::GrassManager() {
+    return *Root()._grassManager;
 }
 
 bool GameManager::IsGamePlaying() {

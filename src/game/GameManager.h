@@ -19,9 +19,11 @@ class IHapticManager;
 }  // namespace KOZ::PrototypeTemplate
 
 class BulletPoolManager;
+class CameraManager;
 class EventsManager;
 class FlowManager;
 class GameLevelFlow;
+class GrassManager;
 class LevelManager;
 class PlayerController;
 class TweakableData;
@@ -78,6 +80,8 @@ public:
     static ::BulletPoolManager& BulletPoolManager();
     static ::EventsManager& EventsManager();
     static ::LevelManager& LevelManger();
+    static ::CameraManager& CameraManager();
+    static ::GrassManager& GrassManager();
     /// A level is being played (false without a root).
     static bool IsGamePlaying();
     /// The first hold of the screen in this level has been reported.
@@ -94,6 +98,8 @@ public:
     void SetBulletPoolManager(::BulletPoolManager& bulletPoolManager);
     /// Looked up in the scene when unset.
     void SetLevelManager(::LevelManager& levelManager);
+    void SetCameraManager(::CameraManager& cameraManager);
+    void SetGrassManager(::GrassManager& grassManager);
 
 private:
     /// Fills the unset references that may be looked up.
@@ -108,6 +114,8 @@ private:
     engine::Ref<::EventsManager> _eventsManager;
     engine::Ref<::BulletPoolManager> _bulletPool;
     engine::Ref<::LevelManager> _levelManager;
+    engine::Ref<::CameraManager> _cameraManager;
+    engine::Ref<::GrassManager> _grassManager;
     bool _isGamePlaying = false;
     bool _firstInputDone = false;
     std::unique_ptr<KOZ::PrototypeTemplate::IHapticManager> _hapticManager;

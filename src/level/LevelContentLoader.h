@@ -59,8 +59,8 @@ public:
         const std::filesystem::path& chunkFile);
 
     /// Built-in meshes a renderer may name (engine::PrimitiveMeshes::Names(): "Cube", "Plane",
-    /// "Sphere", "Cylinder", "Capsule"), shared by every template of this loader. nullptr for
-    /// any other name.
+    /// "Sphere", "Cylinder", "Capsule", "Blade"), shared by every template of this loader. nullptr
+    /// for any other name.
     engine::MeshPtr BuiltInMesh(const std::string& name);
 
 private:

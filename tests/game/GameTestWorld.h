@@ -22,6 +22,9 @@
 #include "game/GameManager.h"
 #include "game/TweakableData.h"
 #include "kits/basekit/marketdistributions/MarketDistributionBehaviour.h"
+#include "level/CameraManager.h"
+#include "level/GrassBlade.h"
+#include "level/GrassManager.h"
 #include "level/LevelChunkTemplate.h"
 #include "level/LevelData.h"
 #include "level/LevelDataSet.h"
@@ -34,7 +37,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraBrain.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/VirtualCamera.h"
 #include "platform/tween/Tweens.h"
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
@@ -135,6 +141,7 @@ public:
             bulletPools->SetPlayerBulletTemplate(BulletTemplate("PlayerBullet", "BulletPlayer"));
             bulletPools->SetSniperBulletTemplate(
                 BulletTemplate("SniperBullet", "Bullet", options.OneShotSniperBullets));
+            BuildCameraAndGrass(scene);
             events = &scene.CreateGameObject("Events").AddComponent<EventsManager>();
             flow = &scene.CreateGameObject("Flow").AddComponent<FlowManager>();
 
@@ -155,6 +162,8 @@ public:
         gameManager.SetEventsManager(*events);
         gameManager.SetLevelManager(*level);
         gameManager.SetBulletPoolManager(*bulletPools);
+        gameManager.SetCameraManager(*cameras);
+        gameManager.SetGrassManager(*grass);
     }
 
     /// A solid box in the scene (tag "Wall" unless told otherwise), by centre and full size.
@@ -211,6 +220,10 @@ public:
     UIManager* ui = nullptr;
     LevelManager* level = nullptr;
     BulletPoolManager* bulletPools = nullptr;
+    CameraManager* cameras = nullptr;
+    engine::Camera* camera = nullptr;
+    engine::VirtualCamera* sneakCam = nullptr;
+    GrassManager* grass = nullptr;
     engine::GameObject* character = nullptr;
     PlayerController* player = nullptr;
     PlayerEquipment* equipment = nullptr;
@@ -228,6 +241,24 @@ public:
     GameManager* root = nullptr;
 
 private:
+    /// The camera rig (the real camera and the view behind the character) and a grass manager
+    /// whose blades are bare GrassBlade objects.
+    void BuildCameraAndGrass(engine::Scene& scene) {
+        auto& rig = scene.CreateGameObject("CameraManager");
+        cameras = &rig.AddComponent<CameraManager>();
+        auto& cameraObject = scene.CreateGameObject("Main Camera", &rig.GetTransform());
+        cameraObject.SetTag(engine::Camera::MainCameraTag);
+        camera = &cameraObject.AddComponent<engine::Camera>();
+        cameraObject.AddComponent<engine::CameraBrain>();
+        sneakCam = &scene.CreateGameObject("SneakCam", &rig.GetTransform())
+                        .AddComponent<engine::VirtualCamera>();
+        cameras->SetCam(*camera);
+        cameras->SetSneakCam(*sneakCam);
+        grass = &scene.CreateGameObject("GrassManager").AddComponent<GrassManager>();
+        grass->SetGrassTemplate(engine::Prefab(
+            "GrassBlade", [](engine::GameObject& blade) { blade.AddComponent<GrassBlade>(); }));
+    }
+
     void BuildLevelManager(engine::Scene& scene, const GameSceneOptions& options) {
         using namespace KOZ::PrototypeTemplate;
         auto chunk = std::make_shared<const LevelChunkTemplate>(

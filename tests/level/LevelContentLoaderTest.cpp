@@ -186,8 +186,9 @@ TEST(LevelChunkDescription, EveryBuiltInMeshCanBeNamedAndOthersAreRefused) {
         loader.LoadChunkFile(dir / "chunk.json");
         ADD_FAILURE() << "an unknown mesh was accepted";
     } catch (const engine::content::ContentError& e) {
-        EXPECT_THAT(e.what(), ::testing::HasSubstr(
-                                  "unknown mesh (Cube, Plane, Sphere, Cylinder or Capsule)"));
+        EXPECT_THAT(
+            e.what(),
+            ::testing::HasSubstr("unknown mesh (Cube, Plane, Sphere, Cylinder, Capsule or Blade)"));
         EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("Torus")));
     }
 }

@@ -141,6 +141,11 @@ MeshPtr PrimitiveMeshes::MakeCapsule(int segments, int rings) {
     return Revolve("Capsule", profile, segments);
 }
 
+MeshPtr PrimitiveMeshes::MakeBlade(int sides) {
+    // A tip over an open base: nothing sees a blade from below.
+    return Revolve("Blade", {{0.0f, 1.0f}, {0.5f, 0.0f}}, sides);
+}
+
 namespace {
 
 // The one list of built-in meshes by name, each with its default shape.
@@ -154,6 +159,7 @@ constexpr NamedPrimitive kPrimitives[] = {
     {"Sphere", [] { return PrimitiveMeshes::MakeSphere(); }},
     {"Cylinder", [] { return PrimitiveMeshes::MakeCylinder(); }},
     {"Capsule", [] { return PrimitiveMeshes::MakeCapsule(); }},
+    {"Blade", [] { return PrimitiveMeshes::MakeBlade(); }},
 };
 
 }  // namespace
