@@ -29,9 +29,13 @@
 #include "enemies/EnemySniper.h"
 #include "enemies/Shield.h"
 #include "enemies/Wall.h"
+#include "level/Grass.h"
 #include "level/LevelChunk.h"
 #include "level/LevelGround.h"
 #include "level/LevelTile.h"
+#include "level/LookAtCam.h"
+#include "level/PropsRotator.h"
+#include "level/RotatingBehavior.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/FeedbackSequence.h"
 #include "platform/animation/Feedbacks.h"
@@ -50,6 +54,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "template/PropsMover.h"
 #include "ui/HealthBar.h"
 
 using engine::content::ContentError;
@@ -228,6 +233,26 @@ struct BulletDesc {
     std::optional<std::string> Trail;  ///< path of its TrailRenderer
 };
 
+struct GrassDesc {
+    float XRatio, ZRatio, OffsetX, OffsetZ;
+};
+struct PropsMoverDesc {
+    std::string Props;  ///< path of the object that moves ("" = this object)
+    std::string Path;   ///< path of the waypoints' container
+    float Speed;
+    bool Looping;
+    KOZ::PrototypeTemplate::GizmosDisplay Gizmos;
+    glm::vec4 GizmosColor;
+};
+struct PropsRotatorDesc {
+    glm::vec3 Speed;
+};
+struct RotatingDesc {
+    glm::vec3 Axis;
+    float Speed;
+};
+struct LookAtCamDesc {};
+
 /// The references every enemy kind shares: paths below the enemy ("" is the enemy itself);
 /// nullopt leaves the reference unset.
 struct EnemyLinks {
@@ -266,7 +291,8 @@ using ComponentDesc =
                  StartTileDesc, EndTileDesc, RigidbodyDesc, AnimatorDesc, FeedbacksDesc,
                  ParticleSystemDesc, TrailRendererDesc, CanvasDesc, ImageDesc, HealthBarDesc,
                  KillRangeDesc, WallDesc, ShieldDesc, BombDesc, BulletDesc, PatrollerDesc,
-                 ShieldBearerDesc, ShooterDesc, SniperDesc>;
+                 ShieldBearerDesc, ShooterDesc, SniperDesc, GrassDesc, PropsMoverDesc,
+                 PropsRotatorDesc, RotatingDesc, LookAtCamDesc>;
 
 /// An enemy component together with its loot, which is a prefab of the library.
 struct EnemyEntry {
@@ -499,6 +525,27 @@ void AddComponent(engine::GameObject& object, const ComponentDesc& component,
                         ComponentAt<engine::ParticleSystem>(object, c.Particles));
                     enemy.SetDeadMaterial(c.DeadMaterial);
                 });
+            } else if constexpr (std::is_same_v<C, GrassDesc>) {
+                auto& grass = object.AddComponent<Grass>();
+                grass.SetRatios(c.XRatio, c.ZRatio);
+                grass.SetOffsets(c.OffsetX, c.OffsetZ);
+            } else if constexpr (std::is_same_v<C, PropsMoverDesc>) {
+                auto& mover = object.AddComponent<KOZ::PrototypeTemplate::PropsMover>();
+                mover.SetSpeed(c.Speed);
+                mover.SetIsLooping(c.Looping);
+                mover.SetGizmosDisplay(c.Gizmos);
+                mover.SetGizmosColor(c.GizmosColor);
+                links.push_back([&object, &mover, &c] {
+                    mover.Create(*ResolvePath(object, c.Props), *ResolvePath(object, c.Path));
+                });
+            } else if constexpr (std::is_same_v<C, PropsRotatorDesc>) {
+                object.AddComponent<PropsRotator>().SetSpeed(c.Speed);
+            } else if constexpr (std::is_same_v<C, RotatingDesc>) {
+                auto& rotating = object.AddComponent<RotatingBehavior>();
+                rotating.SetRotationAxis(c.Axis);
+                rotating.SetRotationSpeed(c.Speed);
+            } else if constexpr (std::is_same_v<C, LookAtCamDesc>) {
+                object.AddComponent<LookAtCam>();
             } else {
                 static_assert(std::is_same_v<C, SniperDesc>);
                 auto& enemy = object.AddComponent<EnemySniper>();
@@ -893,6 +940,43 @@ private:
         return material;
     }
 
+    // The mover's path is checked here, so that a path the mover would refuse at its start
+    // stops the load instead.
+    PropsMoverDesc ParsePropsMover(const Node& node, const ObjectDesc& owner) {
+        AllowOnly(node, {"type", "props", "path", "speed", "looping", "gizmos", "gizmosColor"});
+        PropsMoverDesc d;
+        d.Props = Text(node, "props", std::string());
+        d.Path = Text(node, "path");
+        d.Speed = Positive(node, "speed", 5.0f);
+        d.Looping = Flag(node, "looping", true);
+        const std::string gizmos = Text(node, "gizmos", std::string("Always"));
+        if (gizmos == "Never")
+            d.Gizmos = KOZ::PrototypeTemplate::GizmosDisplay::Never;
+        else if (gizmos == "Selected")
+            d.Gizmos = KOZ::PrototypeTemplate::GizmosDisplay::Selected;
+        else if (gizmos == "Always")
+            d.Gizmos = KOZ::PrototypeTemplate::GizmosDisplay::Always;
+        else
+            node["gizmos"].Fail("expected \"Never\", \"Selected\" or \"Always\"");
+        d.GizmosColor =
+            engine::content::Colour(node, "gizmosColor", glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+        if (FindPath(owner, d.Props) == nullptr)
+            PlaceOf(node, "props").Fail("no such object below this one");
+        const ObjectDesc* path = FindPath(owner, d.Path);
+        if (path == nullptr)
+            node["path"].Fail("no such object below this one");
+        // A path below the prop would travel with it and never be reached.
+        const bool below =
+            d.Props.empty() || d.Path == d.Props || d.Path.starts_with(d.Props + "/");
+        if (below)
+            node["path"].Fail("the path must not move with the prop (\"props\" holds it)");
+        if (path->Children.empty())
+            node["path"].Fail("the path has no waypoint (its children are the waypoints)");
+        if (!d.Looping && path->Children.size() < 2)
+            node["path"].Fail("a back-and-forth path needs at least two waypoints");
+        return d;
+    }
+
     ComponentDesc ParseComponent(const Node& node, const ObjectDesc& owner) {
         const std::string type = Name(node, "type");
         if (type == "BoxCollider") {
@@ -1066,11 +1150,32 @@ private:
             ReadSniper(node, d);
             return d;
         }
+        if (type == "Grass") {
+            AllowOnly(node, {"type", "xRatio", "zRatio", "offsetX", "offsetZ"});
+            return GrassDesc{Positive(node, "xRatio", 0.5f), Positive(node, "zRatio", 0.5f),
+                             AnyNumber(node, "offsetX", 0.0f), AnyNumber(node, "offsetZ", 0.0f)};
+        }
+        if (type == "PropsMover")
+            return ParsePropsMover(node, owner);
+        if (type == "PropsRotator") {
+            AllowOnly(node, {"type", "speed"});
+            return PropsRotatorDesc{Vec3(node, "speed", glm::vec3(0.0f))};
+        }
+        if (type == "RotatingBehavior") {
+            AllowOnly(node, {"type", "axis", "speed"});
+            return RotatingDesc{Vec3(node, "axis", glm::vec3(0.0f, 1.0f, 0.0f)),
+                                AnyNumber(node, "speed", 0.0f)};
+        }
+        if (type == "LookAtCam") {
+            AllowOnly(node, {"type"});
+            return LookAtCamDesc{};
+        }
         node["type"].Fail(
             "unknown component type (BoxCollider, SphereCollider, MeshRenderer, LevelGround, "
             "LevelStartTile, LevelEndTile, Rigidbody, Animator, Feedbacks, ParticleSystem, "
             "TrailRenderer, Canvas, Image, HealthBar, EnemyKillRange, Wall, Shield, Bomb, Bullet, "
-            "EnemyPatroller, EnemyShield, EnemyShooter, EnemySniper)");
+            "EnemyPatroller, EnemyShield, EnemyShooter, EnemySniper, Grass, PropsMover, "
+            "PropsRotator, RotatingBehavior, LookAtCam)");
     }
 
     // A muzzle is any object below the enemy (a point, no component needed).
