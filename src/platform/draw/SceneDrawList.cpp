@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/draw/GrassBend.h"
 #include "platform/draw/ViewInfo.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -20,6 +21,7 @@ SceneDrawList::SceneDrawList() {
     _opaque.reserve(Room);
     _transparent.reserve(Room);
     _matrices.reserve(Room);
+    _bends.reserve(Room);
 }
 
 bool SceneDrawList::IsTransparent(const Material& material) {
@@ -30,6 +32,8 @@ bool SceneDrawList::IsTransparent(const Material& material) {
 ProgramKind SceneDrawList::KindOf(const Material& material) {
     if (material.GetShader().Name().starts_with("Unlit") || IsTransparent(material))
         return ProgramKind::Unlit;
+    if (material.GetShader().Name() == GrassBend::ShaderName)
+        return ProgramKind::Grass;
     return ProgramKind::Lit;
 }
 
@@ -98,6 +102,21 @@ void SceneDrawList::Build(const Scene& scene, const ViewInfo& view) {
             }
         }
         _opaque.push_back({item.Kind, item.Mat, item.MeshRef, index, 1});
+    }
+
+    // Bent once per frame here, so the vertex shader only adds the offset to upper vertices.
+    _bends.assign(_matrices.size(), glm::vec4(0.0f));
+    const std::span<const glm::vec4> effectors = GrassBend::Effectors();
+    if (effectors.empty())
+        return;
+    for (const DrawBatch& batch : _opaque) {
+        if (batch.Kind != ProgramKind::Grass)
+            continue;
+        const auto first = static_cast<std::size_t>(batch.First);
+        const auto count = static_cast<std::size_t>(batch.Count);
+        GrassBend::Apply(std::span<const glm::mat4>(_matrices).subspan(first, count), effectors,
+                         GrassBend::SettingsOf(*batch.Mat),
+                         std::span<glm::vec4>(_bends).subspan(first, count));
     }
 }
 

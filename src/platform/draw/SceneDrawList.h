@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/render/Mesh.h"
 
@@ -19,7 +20,7 @@ class Scene;
 struct ViewInfo;
 
 /// The GL program a material is drawn with.
-enum class ProgramKind : std::uint8_t { Lit = 0, Unlit = 1 };
+enum class ProgramKind : std::uint8_t { Lit = 0, Unlit = 1, Grass = 2 };
 
 /// One draw: `Count` instances whose model matrices are Matrices()[First, First + Count).
 struct DrawBatch {
@@ -46,12 +47,16 @@ public:
     /// One instance each, farthest first.
     std::span<const DrawBatch> Transparent() const { return _transparent; }
     std::span<const glm::mat4> Matrices() const { return _matrices; }
+    /// Per instance, beside Matrices(): the grass bend (GrassBend) of the Grass batches' blades,
+    /// zero for every other instance.
+    std::span<const glm::vec4> Bends() const { return _bends; }
     /// Renderers drawn (opaque and transparent).
     int ItemCount() const { return static_cast<int>(_items.size()); }
 
     /// See-through: colour alpha below 1, or a shader named "...Transparent...".
     static bool IsTransparent(const Material& material);
-    /// Unlit for shaders named "Unlit..." and for see-through materials (the fans and cones).
+    /// Unlit for shaders named "Unlit..." and for see-through materials (the fans and cones),
+    /// Grass for the opaque materials of the shader "Grass".
     static ProgramKind KindOf(const Material& material);
 
 private:
@@ -70,6 +75,7 @@ private:
     std::vector<DrawBatch> _opaque;
     std::vector<DrawBatch> _transparent;
     std::vector<glm::mat4> _matrices;
+    std::vector<glm::vec4> _bends;
 };
 
 }  // namespace engine

@@ -33,6 +33,7 @@ constexpr GLuint PositionSlot = 0;
 constexpr GLuint NormalSlot = 1;
 constexpr GLuint UvSlot = 2;
 constexpr GLuint ModelSlot = 3;  // four vec4 columns: 3..6
+constexpr GLuint BendSlot = 7;   // the grass program's per-instance bend
 
 /// The sun (towards the light): high, to the left and behind a camera that looks down the track,
 /// so the faces the player sees are lit.
@@ -66,10 +67,11 @@ void Upload(GLenum target, GLsizeiptr& capacity, const void* data, GLsizeiptr by
 struct MeshProgram {
     gl::GlProgram Program;
     GLint ViewProjection, TextureScaleOffset, Color, MainTex, LightDirection, LightColor, Ambient,
-        CameraPosition, Fog, FogColor;
+        CameraPosition, Fog, FogColor, TipColor;
 
-    MeshProgram(const char* name, const std::string& fragment)
-        : Program(name, gl::SceneShaders::MeshVertex, fragment),
+    MeshProgram(const char* name, const std::string& fragment,
+                const char* vertex = gl::SceneShaders::MeshVertex)
+        : Program(name, vertex, fragment),
           ViewProjection(Program.Uniform("u_viewProjection")),
           TextureScaleOffset(Program.Uniform("u_textureScaleOffset")),
           Color(Program.Uniform("u_color")),
@@ -79,7 +81,8 @@ struct MeshProgram {
           Ambient(Program.Uniform("u_ambient")),
           CameraPosition(Program.Uniform("u_cameraPosition")),
           Fog(Program.Uniform("u_fog")),
-          FogColor(Program.Uniform("u_fogColor")) {}
+          FogColor(Program.Uniform("u_fogColor")),
+          TipColor(Program.Uniform("u_tipColor")) {}
 };
 
 }  // namespace
@@ -101,6 +104,7 @@ struct GlSceneRenderer::State {
     MeshProgram Lit{"scene lit",
                     std::string(gl::SceneShaders::LitDefine) + gl::SceneShaders::MeshFragment};
     MeshProgram Unlit{"scene unlit", gl::SceneShaders::MeshFragment};
+    MeshProgram Grass{"grass", gl::SceneShaders::GrassFragment, gl::SceneShaders::GrassVertex};
     gl::GlProgram Sky{"skybox", gl::SceneShaders::SkyVertex, gl::SceneShaders::SkyFragment};
     gl::GlProgram Trail{"trail", gl::SceneShaders::TrailVertex, gl::SceneShaders::TrailFragment};
     gl::GlProgram Particles{"particles", gl::SceneShaders::ParticleVertex,
@@ -130,6 +134,8 @@ struct GlSceneRenderer::State {
     GLuint EmptyVao = 0;  // the sky draws without attributes, but core GL wants a bound array
     GLuint InstanceBuffer = 0;
     GLsizeiptr InstanceBytes = 0;
+    GLuint BendBuffer = 0;
+    GLsizeiptr BendBytes = 0;
     GLuint TrailVao = 0, TrailVertices = 0, TrailIndices = 0;
     GLsizeiptr TrailVertexBytes = 0, TrailIndexBytes = 0;
     GLuint ParticleVao = 0, ParticleCorners = 0, ParticleInstances = 0;
@@ -142,7 +148,7 @@ struct GlSceneRenderer::State {
 
     GLuint TextureFor(const Material& material, RenderStats& stats);
     MeshEntry& MeshFor(const MeshPtr& mesh, RenderStats& stats);
-    void UploadInstances(std::span<const glm::mat4> matrices);
+    void UploadInstances(std::span<const glm::mat4> matrices, std::span<const glm::vec4> bends);
     void SetFrameUniforms(const MeshProgram& p, const ViewInfo& view) const;
     void DrawBatch(const engine::DrawBatch& batch, const ViewInfo& view, RenderStats& stats,
                    const MeshProgram*& current);
@@ -165,6 +171,7 @@ GlSceneRenderer::State::State() {
 
     glGenVertexArrays(1, &EmptyVao);
     glGenBuffers(1, &InstanceBuffer);
+    glGenBuffers(1, &BendBuffer);
 
     glGenVertexArrays(1, &TrailVao);
     glGenBuffers(1, &TrailVertices);
@@ -211,9 +218,9 @@ GlSceneRenderer::State::~State() {
     glDeleteTextures(1, &White);
     const GLuint arrays[] = {EmptyVao, TrailVao, ParticleVao};
     glDeleteVertexArrays(3, arrays);
-    const GLuint buffers[] = {InstanceBuffer, TrailVertices, TrailIndices, ParticleCorners,
-                              ParticleInstances};
-    glDeleteBuffers(5, buffers);
+    const GLuint buffers[] = {InstanceBuffer, BendBuffer,      TrailVertices,
+                              TrailIndices,   ParticleCorners, ParticleInstances};
+    glDeleteBuffers(6, buffers);
 }
 
 GLuint GlSceneRenderer::State::TextureFor(const Material& material, RenderStats& stats) {
@@ -295,11 +302,16 @@ GlSceneRenderer::State::MeshEntry& GlSceneRenderer::State::MeshFor(const MeshPtr
     return entry;
 }
 
-void GlSceneRenderer::State::UploadInstances(std::span<const glm::mat4> matrices) {
+void GlSceneRenderer::State::UploadInstances(std::span<const glm::mat4> matrices,
+                                             std::span<const glm::vec4> bends) {
     glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
     if (!matrices.empty())
         Upload(GL_ARRAY_BUFFER, InstanceBytes, matrices.data(),
                static_cast<GLsizeiptr>(matrices.size_bytes()));
+    glBindBuffer(GL_ARRAY_BUFFER, BendBuffer);
+    if (!bends.empty())
+        Upload(GL_ARRAY_BUFFER, BendBytes, bends.data(),
+               static_cast<GLsizeiptr>(bends.size_bytes()));
 }
 
 void GlSceneRenderer::State::SetFrameUniforms(const MeshProgram& p, const ViewInfo& view) const {
@@ -318,7 +330,9 @@ void GlSceneRenderer::State::SetFrameUniforms(const MeshProgram& p, const ViewIn
 
 void GlSceneRenderer::State::DrawBatch(const engine::DrawBatch& batch, const ViewInfo& view,
                                        RenderStats& stats, const MeshProgram*& current) {
-    const MeshProgram& program = batch.Kind == ProgramKind::Lit ? Lit : Unlit;
+    const MeshProgram& program = batch.Kind == ProgramKind::Lit     ? Lit
+                                 : batch.Kind == ProgramKind::Grass ? Grass
+                                                                    : Unlit;
     if (current != &program) {
         program.Program.Use();
         SetFrameUniforms(program, view);
@@ -327,6 +341,11 @@ void GlSceneRenderer::State::DrawBatch(const engine::DrawBatch& batch, const Vie
     const Material& material = *batch.Mat;
     const glm::vec4 colour = material.Color();
     glUniform4fv(program.Color, 1, glm::value_ptr(colour));
+    if (batch.Kind == ProgramKind::Grass) {
+        const glm::vec4 tip =
+            material.HasProperty("_TipColor") ? material.GetColor("_TipColor") : colour;
+        glUniform4fv(program.TipColor, 1, glm::value_ptr(tip));
+    }
     const glm::vec2 scale = material.MainTextureScale();
     const glm::vec2 offset = material.GetTextureOffset(Material::MainTextureProperty);
     glUniform4f(program.TextureScaleOffset, scale.x, scale.y, offset.x, offset.y);
@@ -345,7 +364,18 @@ void GlSceneRenderer::State::DrawBatch(const engine::DrawBatch& batch, const Vie
         glVertexAttribPointer(ModelSlot + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                               reinterpret_cast<const void*>(first + c * sizeof(glm::vec4)));
     }
+    if (batch.Kind == ProgramKind::Grass) {
+        glBindBuffer(GL_ARRAY_BUFFER, BendBuffer);
+        glEnableVertexAttribArray(BendSlot);
+        glVertexAttribDivisor(BendSlot, 1);
+        const std::size_t bendFirst = static_cast<std::size_t>(batch.First) * sizeof(glm::vec4);
+        glVertexAttribPointer(BendSlot, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4),
+                              reinterpret_cast<const void*>(bendFirst));
+    }
     glDrawElementsInstanced(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_INT, nullptr, batch.Count);
+    // The mesh's array serves other programs too: the bend is on only for this draw.
+    if (batch.Kind == ProgramKind::Grass)
+        glDisableVertexAttribArray(BendSlot);
     ++stats.DrawCalls;
     stats.MeshObjects += batch.Count;
     stats.Triangles += mesh.IndexCount / 3 * batch.Count;
@@ -453,7 +483,7 @@ void GlSceneRenderer::RenderOpaque(const Scene& scene, const ViewInfo& view, Ren
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     s.DrawList.Build(scene, view);
-    s.UploadInstances(s.DrawList.Matrices());
+    s.UploadInstances(s.DrawList.Matrices(), s.DrawList.Bends());
     s.ListFresh = true;
     const MeshProgram* current = nullptr;
     for (const DrawBatch& batch : s.DrawList.Opaque())
@@ -475,7 +505,7 @@ void GlSceneRenderer::RenderTransparent(const Scene& scene, const ViewInfo& view
     // earlier frame, perhaps gone: build it afresh.
     if (!s.ListFresh) {
         s.DrawList.Build(scene, view);
-        s.UploadInstances(s.DrawList.Matrices());
+        s.UploadInstances(s.DrawList.Matrices(), s.DrawList.Bends());
     }
     s.ListFresh = false;
     const MeshProgram* current = nullptr;

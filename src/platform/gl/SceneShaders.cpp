@@ -130,6 +130,62 @@ void main() {
 }
 )";
 
+const char* const SceneShaders::GrassVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+layout(location = 7) in vec4 a_bend;
+uniform mat4 u_viewProjection;
+out vec3 v_world;
+out vec3 v_normal;
+out float v_height;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    float h = clamp(a_position.y, 0.0, 1.0);
+    // The root stays put; higher vertices follow the tip along a curve.
+    float curve = h * h;
+    world.xz += a_bend.xz * curve;
+    world.y -= a_bend.w * curve;
+    v_world = world.xyz;
+    v_normal = transpose(inverse(mat3(model))) * a_normal;
+    v_height = h;
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* const SceneShaders::GrassFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in float v_height;
+uniform vec4 u_color;
+uniform vec4 u_tipColor;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform vec3 u_cameraPosition;
+uniform vec3 u_fog;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
+    vec3 rgb = mix(u_color.rgb, u_tipColor.rgb, v_height);
+    vec3 n = normalize(v_normal);
+    // Thin blades let the light through: both faces take it.
+    float diffuse = abs(dot(n, u_lightDirection));
+    rgb *= u_ambient + u_lightColor * diffuse;
+    if (u_fog.x > 0.5) {
+        float distance = length(v_world - u_cameraPosition);
+        float keep = clamp((u_fog.z - distance) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);
+        rgb = mix(u_fogColor, rgb, keep);
+    }
+    o_color = vec4(rgb, 1.0);
+}
+)";
+
 const char* const SceneShaders::LitDefine = "#define LIT 1\n";
 
 }  // namespace engine::gl

@@ -11,6 +11,11 @@ struct SceneShaders {
     /// then linear fog.
     static const char* const MeshFragment;
     static const char* const LitDefine;
+    /// Grass blades: the mesh attributes plus a per-instance bend (tip offset x, z; sink w),
+    /// applied in world space in proportion to the vertex's height in the blade (0 to 1).
+    static const char* const GrassVertex;
+    /// "_Color" at the root shading to "_TipColor" at the tip, lit from both faces, fogged.
+    static const char* const GrassFragment;
     /// A screen-filling triangle whose pixels take the gradient's colour for their direction.
     static const char* const SkyVertex;
     static const char* const SkyFragment;

@@ -113,6 +113,7 @@ TEST(SceneShadersTest, EveryProgramBuildsAsGlslEs300) {
         {"lit", SceneShaders::MeshVertex,
          std::string(SceneShaders::LitDefine) + SceneShaders::MeshFragment},
         {"unlit", SceneShaders::MeshVertex, SceneShaders::MeshFragment},
+        {"grass", SceneShaders::GrassVertex, SceneShaders::GrassFragment},
         {"sky", SceneShaders::SkyVertex, SceneShaders::SkyFragment},
         {"trail", SceneShaders::TrailVertex, SceneShaders::TrailFragment},
         {"particles", SceneShaders::ParticleVertex, SceneShaders::ParticleFragment},
