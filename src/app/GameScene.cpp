@@ -274,8 +274,8 @@ engine::ShaderPtr GameContent::GrassShader() {
         "Grass", std::vector<engine::ShaderProperty>{
                      engine::ShaderProperty::Color("_Color", {0.22f, 0.45f, 0.16f, 1.0f}),
                      engine::ShaderProperty::Color("_TipColor", {0.62f, 0.82f, 0.34f, 1.0f}),
-                     engine::ShaderProperty::Float("_BendRadius", 2.2f),
-                     engine::ShaderProperty::Float("_BendStrength", 0.55f),
+                     engine::ShaderProperty::Float("_BendRadius", 3.0f),
+                     engine::ShaderProperty::Float("_BendStrength", 0.8f),
                  });
     return shader;
 }
