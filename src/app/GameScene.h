@@ -1,6 +1,7 @@
 // The first scene of the game, composed in code from the authored content in assets/: the
 // template graph with its market distribution, the level manager with the level list, the
-// character, the interface, a camera, and the game root that starts everything when it awakes.
+// character, the camera rig (the real camera and its views), the interface, the grass manager,
+// and the game root that starts everything when it awakes.
 //
 //     auto content = GameContent::Load("assets");             // ContentError on a bad file
 //     world.LoadScene(GameScene::Definition(content, onComposed));

@@ -23,13 +23,21 @@
 #include "game/TweakableData.h"
 #include "kits/eventkit/Event.h"
 #include "kits/eventkit/EventStorage.h"
+#include "level/CameraManager.h"
+#include "level/Grass.h"
+#include "level/GrassManager.h"
 #include "level/LevelManager.h"
 #include "platform/core/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/json/Content.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MaterialTable.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/render/VirtualCamera.h"
 #include "player/PlayerController.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
@@ -213,6 +221,64 @@ TEST_F(GameSceneTest, TheBulletPoolsHoldTheLibrarysTemplates) {
         EXPECT_NE(bullet.GetGameObject().GetComponent<engine::TrailRenderer>(), nullptr);
         e.Pool.Return(bullet);
     }
+}
+
+TEST_F(GameSceneTest, TheCameraRigFollowsTheCharacterAndTheShippedGrassFillsFromThePool) {
+    engine::DesktopServices services(ServiceOptions());
+    const auto content = GameContent::Load(Assets());
+    const engine::MaterialPtr grassMaterial = content->Materials->Find(GameContent::GrassMaterial);
+    ASSERT_NE(grassMaterial, nullptr) << "in the table before the level content is read";
+    EXPECT_EQ(grassMaterial->GetShader().Name(), "Grass");
+    for (const char* property : {"_Color", "_TipColor", "_BendRadius", "_BendStrength"})
+        EXPECT_TRUE(grassMaterial->HasProperty(property)) << property;
+
+    GameSceneParts parts;
+    services.GetWorld().LoadScene(
+        GameScene::Definition(content, [&](const GameSceneParts& p) { parts = p; }));
+    ASSERT_NE(parts.Cameras, nullptr);
+    ASSERT_NE(parts.Grass, nullptr);
+    EXPECT_EQ(&GameManager::CameraManager(), parts.Cameras);
+    EXPECT_EQ(&GameManager::GrassManager(), parts.Grass);
+
+    // The real camera and two views below the rig; the views got the character at the load.
+    engine::Transform& rig = parts.Cameras->GetTransform();
+    EXPECT_EQ(&parts.MainCamera->GetTransform(), rig.Find(GameScene::CameraName));
+    auto* sneak =
+        rig.Find(GameScene::SneakCamName)->GetGameObject().GetComponent<engine::VirtualCamera>();
+    auto* wide =
+        rig.Find(GameScene::WideCamName)->GetGameObject().GetComponent<engine::VirtualCamera>();
+    ASSERT_NE(sneak, nullptr);
+    ASSERT_NE(wide, nullptr);
+    engine::Transform& character = parts.Player->GetTransform();
+    for (const engine::VirtualCamera* view : {sneak, wide}) {
+        EXPECT_EQ(view->Follow().Get(), &character);
+        EXPECT_EQ(view->LookAt().Get(), &character);
+    }
+    EXPECT_EQ(parts.Cameras->CurrentVirtualCamera(), sneak);
+    EXPECT_FALSE(wide->GetGameObject().ActiveSelf());
+    services.GetWorld().Tick(1.0f / 60.0f);
+    EXPECT_EQ(engine::VirtualCamera::Live(services.GetWorld().GetScene()), sneak);
+
+    // The first level's patches took their blades: every one is a grass-material blade, none on
+    // a lane (the lanes are at x = -2 and 2, the character 0.9 wide).
+    const auto& picked = parts.Grass->GrassPool()->Picked();
+    ASSERT_FALSE(picked.empty());
+    int patches = 0;
+    for (const Grass* patch : services.GetWorld().GetScene().FindObjectsOfType<Grass>()) {
+        patches += patch->BladesX() * patch->BladesZ() > 0 ? 1 : 0;
+    }
+    EXPECT_GE(patches, 2);
+    for (const auto& blade : picked) {
+        const engine::GameObject& object = blade->GetGameObject();
+        EXPECT_EQ(object.GetComponent<engine::Renderer>()->SharedMaterial(), grassMaterial);
+        const float x = object.GetTransform().Position().x;
+        EXPECT_GT(std::abs(std::abs(x) - 2.0f), 0.45f) << "a blade on a lane at x " << x;
+    }
+    // The character bends the grass: the globals name it.
+    EXPECT_EQ(engine::Shader::GetGlobalFloat(GrassManager::PositionCountGlobal), 1.0f);
+    EXPECT_EQ(engine::Shader::GetGlobalVectorArray(GrassManager::PositionsGlobal)[0],
+              glm::vec4(character.Position(), 0.0f));
+    engine::Shader::ResetGlobals();
 }
 
 // The character runs into the first cover wall of level 0 and waits there; a hold takes it out
