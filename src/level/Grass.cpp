@@ -31,6 +31,9 @@ void Grass::Start() {
     auto* pool = GameManager::GrassManager().GrassPool();
     if (pool == nullptr)
         throw std::runtime_error("Grass " + Name() + ": the grass manager has no blade pool yet");
+    // A zero spacing would ask for endless blades.
+    if (!(_grassXRatio > 0.0f) || !(_grassZRatio > 0.0f))
+        throw std::runtime_error("Grass " + Name() + ": the blade spacings must be positive");
     const engine::Transform& t = GetTransform();
     const glm::vec3 scale = t.LocalScale();
     const glm::vec3 origin = t.Position();

@@ -14,7 +14,8 @@ public:
     /// Shifts the whole layout, in world units.
     void SetOffsets(float offsetX, float offsetZ);
 
-    /// Lays the blades out; std::runtime_error when the game's grass manager has no pool yet.
+    /// Lays the blades out; std::runtime_error when the game's grass manager has no pool yet or
+    /// a spacing is not positive.
     void Start() override;
 
     int BladesX() const { return _nbGrassBladesX; }

@@ -133,6 +133,13 @@ TEST_F(CameraAndGrassTest, BladeCountsRoundHalvesToTheEvenInteger) {
         EXPECT_EQ(w.GetScene().FindObjectOfType<Grass>()->BladesX(), c.Blades) << c.Scale;
         EXPECT_EQ(static_cast<int>(w.grass->GrassPool()->Picked().size()), c.Blades) << c.Scale;
     }
+    // A patch whose spacing is zero is refused at its start instead of asking for endless blades.
+    GameTestWorld zero;
+    zero.BuildGameScene(WithPatch({0.0f, 0.0f, 10.0f}, {3.0f, 1.0f, 3.0f}, 0.0f, 1.0f));
+    zero.Step(GameTestWorld::Dt);
+    EXPECT_TRUE(zero.CapturedLog().Contains("the blade spacings must be positive"));
+    EXPECT_TRUE(zero.grass->GrassPool()->Picked().empty());
+
     EXPECT_EQ(Grass::RoundHalfToEven(-2.5f), -2);
     EXPECT_EQ(Grass::RoundHalfToEven(0.5f), 0);
     EXPECT_EQ(Grass::RoundHalfToEven(1.5f), 2);
