@@ -210,8 +210,13 @@ void BM_GrassBendHeaviestLevel(benchmark::State& state) {
         }
     }
     // A steady frame's whole draw list (walk, sort, bend) allocates nothing either.
+    constexpr int kBuilds = 50;
     const std::uint64_t beforeBuild = bench::AllocationCount();
-    list.Build(scene, view);
+    const auto b0 = Clock::now();
+    for (int i = 0; i < kBuilds; ++i)
+        list.Build(scene, view);
+    const double buildMs =
+        std::chrono::duration<double>(Clock::now() - b0).count() * 1000.0 / kBuilds;
     const std::uint64_t buildAllocations = bench::AllocationCount() - beforeBuild;
     engine::Shader::ResetGlobals();
 
@@ -225,13 +230,15 @@ void BM_GrassBendHeaviestLevel(benchmark::State& state) {
     state.counters["ratio"] = oursMs / plainMs;
     state.counters["bend_allocs"] = static_cast<double>(allocations) / n;
     state.counters["list_allocs"] = static_cast<double>(buildAllocations);
-    char line[240];
+    state.counters["list_ms"] = buildMs;
+    char line[320];
     std::snprintf(line, sizeof line,
                   "grass bend, level %d, %zu blades, %zu effectors: %.3f ms per frame, plain loop "
-                  "%.3f ms (%.2fx); %.2f allocations per frame, %llu in a whole draw-list build",
+                  "%.3f ms (%.2fx); %.2f allocations per frame; a whole draw-list build %.3f ms, "
+                  "%llu allocations in %d",
                   level + 1, flat.size(), effectors.size(), oursMs, plainMs, oursMs / plainMs,
-                  static_cast<double>(allocations) / n,
-                  static_cast<unsigned long long>(buildAllocations));
+                  static_cast<double>(allocations) / n, buildMs,
+                  static_cast<unsigned long long>(buildAllocations), kBuilds);
     bench::AddSummaryLine(line);
 }
 BENCHMARK(BM_GrassBendHeaviestLevel)->Iterations(2000)->Unit(benchmark::kMillisecond);
