@@ -9,10 +9,15 @@
 #include "platform/ui/Text.h"
 #include "template/CurrencyImpl.h"
 #include "ui/CurrencyUI.h"
+#include "ui/GameInterfaceBuilder.h"
+#include "ui/InGameWindow.h"
+#include "ui/LevelWindow.h"
 #include "ui/SafeAreaFitter.h"
 #include "ui/TutoJoystickUI.h"
 #include "ui/TutoSwerveUI.h"
 #include "ui/TutoTrailUI.h"
+#include "ui/UIManager.h"
+#include "ui/WinWindow.h"
 
 namespace {
 
@@ -259,6 +264,27 @@ TEST_F(TutoWidgetsTest, SafeAreaFitterSetsOnlyTheAnchorsFromTheSafeArea) {
         EXPECT_EQ(rect.SizeDelta(), glm::vec2(-20.0f, -30.0f));
         EXPECT_EQ(rect.Pivot(), glm::vec2(0.5f, 1.0f));
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace uitest;
+
+TEST_F(TemplateFixture, TheGameKeepsItsTopBarsInsideANotchedScreen) {
+    screen.SetSafeArea({0.0f, 80.0f, 1080.0f, 1720.0f});
+    UIManager& ui = GameInterfaceBuilder::Build(Scene());
+    for (WindowImpl* window : {static_cast<WindowImpl*>(&ui.GetLevelWindow()),
+                               static_cast<WindowImpl*>(&ui.GetInGameWindow())}) {
+        SCOPED_TRACE(window->Name());
+        const auto& rect = *window->GetGameObject().GetComponent<engine::RectTransform>();
+        EXPECT_NEAR(rect.AnchorMin().y, 80.0f / 1920.0f, 1e-6f);
+        EXPECT_NEAR(rect.AnchorMax().y, 1860.0f / 1920.0f, 1e-6f);
+    }
+    // The full-screen windows keep the whole screen.
+    EXPECT_EQ(ui.GetWinWindow().GetGameObject().GetComponent<engine::RectTransform>()->AnchorMax(),
+              glm::vec2(1.0f, 1.0f));
 }
 
 }  // namespace
