@@ -1,5 +1,6 @@
 #include "ui/CurrencyUI.h"
 
+#include <memory>
 #include <string>
 
 #include "kits/basekit/utils/Precondition.h"
@@ -11,11 +12,15 @@ void CurrencyUI::Init(ICurrency* currency) {
     Kit::BaseKit::Utils::Precondition::CheckNotNull(currency);
     _currency = currency;
     SetCurrencyText(currency->Value());
-    // The currency may outlive the widget (a scene reload): the handler checks the widget.
+    // The currency may outlive the widget (a scene reload): the handler checks the widget and,
+    // once it is gone, takes itself off the currency's event.
     const engine::Ref<CurrencyUI> self(this);
-    currency->OnValueChanged().Add([self](int value) {
+    auto token = std::make_shared<engine::EventToken>(0);
+    *token = currency->OnValueChanged().Add([self, currency, token](int value) {
         if (CurrencyUI* ui = self.Get())
             ui->SetCurrencyText(value);
+        else
+            currency->OnValueChanged().Remove(*token);
     });
 }
 

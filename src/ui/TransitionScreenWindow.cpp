@@ -19,16 +19,19 @@ void TransitionScreenWindow::OpenInternal() {
     tweens.Kill(id);
     engine::Image& image = _splashImage->SplashImage();
     const engine::Ref<TransitionScreenWindow> self(this);
+    const std::uint64_t opening = ++_openings;
     tweens.Fade(image, AlphaOf(_splashImage->FullSplashAlpha), _showSplashTime)
         .SetId(id)
-        .OnComplete([self, id] {
+        .OnComplete([self, id, opening] {
             TransitionScreenWindow* window = self.Get();
             if (window == nullptr)
                 return;
             window->_onFullSplashScreen.Invoke();
-            // A handler may have closed or destroyed the window; the fade out is then not due.
+            // A handler may have closed or destroyed the window, or closed it and opened it
+            // again: the fade out belongs to this opening only.
             window = self.Get();
-            if (window == nullptr || window->VisibilityStatus() != WindowVisibilityStatus::Opening)
+            if (window == nullptr || window->_openings != opening ||
+                window->VisibilityStatus() != WindowVisibilityStatus::Opening)
                 return;
             window->GetTweens()
                 .Fade(window->_splashImage->SplashImage(),

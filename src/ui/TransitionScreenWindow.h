@@ -3,6 +3,10 @@
 // Closed, Opening, Closing, Closed.
 #pragma once
 
+#include <cstdint>
+
+#include <glm/vec4.hpp>
+
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "ui/SplashImageUI.h"
@@ -33,6 +37,10 @@ public:
     void SetShowSplashTime(float seconds) { _showSplashTime = seconds; }
     /// Fade out to the end alpha.
     void SetHideSplashTime(float seconds) { _hideSplashTime = seconds; }
+    /// An authored colour kept for the scene's own hooks; the sequence itself fades the splash
+    /// image's alpha and keeps its colour.
+    const glm::vec4& BaseColor() const { return _baseColor; }
+    void SetBaseColor(const glm::vec4& colour) { _baseColor = colour; }
 
 protected:
     /// The splash sequence; its last fade closes the window.
@@ -45,8 +53,11 @@ private:
     float _fullScreenWaitTime = 0.1f;
     float _showSplashTime = 1.0f;
     float _hideSplashTime = 1.0f;
+    /// Openings so far: a step of an earlier opening's sequence knows it is stale.
+    std::uint64_t _openings = 0;
     FullSplashScreen _onFullSplashScreen;
     ClosedSplashScreen _onClosedSplashScreen;
+    glm::vec4 _baseColor{1.0f};
 };
 
 }  // namespace KOZ::PrototypeTemplate

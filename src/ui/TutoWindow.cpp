@@ -10,6 +10,9 @@
 namespace KOZ::PrototypeTemplate {
 
 void TutoWindow::Init() {
+    // The opening places the camera over the screen: a world without one fails here, not
+    // halfway through a state change.
+    engine::Platform::Require(GetPlatform().Screen, "Screen");
     WindowImpl::Init();
     ITutoUI* tuto = GetGameObject().GetComponentInChildren<ITutoUI>();
     _tuto = dynamic_cast<engine::Component*>(tuto);

@@ -62,11 +62,14 @@ TEST_F(CurrencyUITest, ANullCurrencyIsRefusedAndAGoneWidgetIsLeftAlone) {
     ExpectObjectIsNull([&] { counter->Init(nullptr); });
     EXPECT_EQ(counter->Currency(), nullptr);
 
+    const std::size_t before = gold.OnValueChanged().Count();
     counter->Init(&gold);
+    EXPECT_EQ(gold.OnValueChanged().Count(), before + 1);
     Scene().Destroy(counter->GetGameObject());
     Wait(Dt);
-    gold.SetCurrency(3);  // the currency outlives the counter
+    gold.SetCurrency(3);  // the currency outlives the counter, and drops its handler
     EXPECT_EQ(gold.Value(), 3);
+    EXPECT_EQ(gold.OnValueChanged().Count(), before);
 }
 
 // --- tutorial trail, joystick and swerve ---

@@ -296,4 +296,34 @@ TEST_F(TransitionScreenWindowTest, ACloseFromOutsideEndsTheSequence) {
     EXPECT_FLOAT_EQ(Alpha(), 0.0f);
 }
 
+TEST_F(TransitionScreenWindowTest, AReopeningFromTheFullCoverEventRunsItsOwnWholeSequence) {
+    bool reopen = true;
+    window->OnFullSplashScreen().Add([this, &reopen] {
+        if (!reopen)
+            return;
+        reopen = false;
+        window->Close();
+        window->Open();
+    });
+    window->Open();
+    Wait(1.03125f);  // the first cover: closed and opened again from inside the event
+    ASSERT_EQ(fullEvents, 1);
+    ASSERT_EQ(closedEvents, 1);
+    ASSERT_EQ(window->VisibilityStatus(), Status::Opening);
+
+    // The second opening fades in undisturbed and covers the screen a whole second later.
+    Wait(0.9375f);
+    EXPECT_EQ(window->VisibilityStatus(), Status::Opening);
+    EXPECT_EQ(fullEvents, 1);
+    Wait(0.0625f);
+    EXPECT_EQ(fullEvents, 2);
+    EXPECT_NEAR(alphaAtFull, 0.8f, 1e-3f);
+    // The first opening's fade out would have closed it at 2.1 s.
+    Wait(1.0f);
+    EXPECT_EQ(window->VisibilityStatus(), Status::Opening);
+    Wait(0.125f);
+    EXPECT_EQ(window->VisibilityStatus(), Status::Closed);
+    EXPECT_EQ(closedEvents, 2);
+}
+
 }  // namespace
