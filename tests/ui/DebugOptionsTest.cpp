@@ -41,26 +41,28 @@ protected:
     int loads = 0;
 };
 
-TEST_F(DebugOptionsTest, TheContainerListsTheCheatsWithTheCurrencyInStepsOfAHundred) {
+TEST_F(DebugOptionsTest, TheContainerListsTheCheatsAndTheResetWithTheCurrencyInStepsOfAHundred) {
     EXPECT_EQ(DebugOptions::Current(), options_);
     ASSERT_EQ(panel.Containers().size(), 1u);
     const engine::DebugOptionContainer& container = panel.Containers()[0];
     EXPECT_EQ(container.Name, "DebugOptions");
     struct Expected {
+        const char* Category;
         const char* Name;
         engine::DebugOption::Kind Kind;
         int Step;
     };
     const std::vector<Expected> expected = {
-        {"WinGame", engine::DebugOption::Kind::Action, 1},
-        {"LoseGame", engine::DebugOption::Kind::Action, 1},
-        {"CurrencyCoins", engine::DebugOption::Kind::Int, 100},
-        {"Level", engine::DebugOption::Kind::Int, 1},
+        {"Cheats", "WinGame", engine::DebugOption::Kind::Action, 1},
+        {"Cheats", "LoseGame", engine::DebugOption::Kind::Action, 1},
+        {"Cheats", "CurrencyCoins", engine::DebugOption::Kind::Int, 100},
+        {"Cheats", "Level", engine::DebugOption::Kind::Int, 1},
+        {"Debug", "Reset", engine::DebugOption::Kind::Action, 1},
     };
     ASSERT_EQ(container.Options.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const engine::DebugOption& option = container.Options[i];
-        EXPECT_EQ(option.Category, "Cheats") << option.Name;
+        EXPECT_EQ(option.Category, expected[i].Category) << option.Name;
         EXPECT_EQ(option.Name, expected[i].Name);
         EXPECT_EQ(option.Type, expected[i].Kind) << option.Name;
         if (option.Type == engine::DebugOption::Kind::Int) {
