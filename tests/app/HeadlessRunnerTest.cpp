@@ -317,6 +317,19 @@ TEST_F(HeadlessRunnerTest, TheDebugOptionsAreInThePanelAndEnteringALevelReloadsT
     EXPECT_EQ(loads[1]["level"], 3);
 }
 
+// The options reach the run's services (the data folder, the panel): they go with them, so a
+// later run or a stray press cannot reset through services that no longer exist.
+TEST_F(HeadlessRunnerTest, TheOptionsGoWithTheServicesTheyReach) {
+    {
+        HeadlessRunner runner(Config(Options({"--frames", "1"})));
+        ASSERT_NE(DebugOptions::Current(), nullptr);
+        runner.Run();
+    }
+    EXPECT_EQ(DebugOptions::Current(), nullptr);
+    EXPECT_NO_THROW(DebugOptions::Container().Options.back().Invoke())
+        << "a press without options does nothing";
+}
+
 std::string FileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
