@@ -121,6 +121,8 @@ TEST_F(AmbianceManagerTest, AMissingChildIsOutOfRangeAndChangesNothing) {
     manager.Init();
     manager.LoadLevel(0);
     EXPECT_THROW(manager.LoadLevel(3), std::out_of_range);
+    // A negative level number gives a negative index (-4 / 3 = -1, -1 mod 2 = -1): refused too.
+    EXPECT_THROW(manager.LoadLevel(-4), std::out_of_range);
     EXPECT_EQ(manager.CurrentIndex(), 0);
     EXPECT_EQ(ground->Color(), glm::vec4(1.0f));
     EXPECT_EQ(loaded.size(), 1u);
