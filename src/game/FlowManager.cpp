@@ -1,5 +1,6 @@
 #include "game/FlowManager.h"
 
+#include "ambiance/AmbianceManager.h"
 #include "enemies/BulletPoolManager.h"
 #include "enemies/EnemiesManager.h"
 #include "game/EventsManager.h"
@@ -14,6 +15,9 @@ void FlowManager::Init() {
     GameManager::BulletPoolManager().Init();
     GameManager::PlayerController().Init();
     GameManager::LevelManger().Init(*GameManager::DataManager());
+    // (the grass initializes here, before the ambiance)
+    if (AmbianceManager* ambiance = GameManager::AmbianceManager())
+        ambiance->Init();
     LoadLevel();
 }
 
@@ -24,6 +28,9 @@ void FlowManager::LoadLevel() {
     GameManager::UIManager().LoadLevel();
     GameManager::PlayerController().LoadLevel();
     GameManager::BulletPoolManager().LoadLevel();
+    // (the camera and the grass reset here, before the ambiance)
+    if (AmbianceManager* ambiance = GameManager::AmbianceManager())
+        ambiance->LoadLevel(GameManager::LevelManger().LevelId());
     OnLoadLevel();
 }
 

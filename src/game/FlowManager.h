@@ -16,11 +16,12 @@ public:
     /// Raised at the end of every level load; the headless run report listens (level_loaded).
     LoadLevelEvent OnLoadLevel;
 
-    /// Once, on the coordinator's Ready: the data store, the interface, the character and the
-    /// level manager, then the first level load.
+    /// Once, on the coordinator's Ready: the data store, the interface, the character, the
+    /// level manager and the ambiance (when the scene has one), then the first level load.
     void Init();
     /// A level start: playing again, the level object for the stored level number, the level
-    /// windows, the character at the start of the right lane, then OnLoadLevel.
+    /// windows, the character at the start of the right lane, the level's ambiance, then
+    /// OnLoadLevel.
     void LoadLevel();
     /// The level manager's progress reached 1: the level is finished and the character walks
     /// past `endPos` (the end marker's world position) and celebrates.

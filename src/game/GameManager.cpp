@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ambiance/AmbianceManager.h"
 #include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
@@ -112,6 +113,8 @@ void GameManager::FindManagers() {
         _uiManager = GetScene().FindObjectOfType<::UIManager>();
     if (!_levelManager)
         _levelManager = GetScene().FindObjectOfType<::LevelManager>();
+    if (!_ambianceManager)
+        _ambianceManager = GetScene().FindObjectOfType<::AmbianceManager>();
 }
 
 void GameManager::ConnectManagers() {
@@ -177,6 +180,10 @@ void GameManager::SetLevelManager(::LevelManager& levelManager) {
     _levelManager = levelManager;
 }
 
+void GameManager::SetAmbianceManager(::AmbianceManager& ambianceManager) {
+    _ambianceManager = ambianceManager;
+}
+
 GameManager* GameManager::Instance() {
     GameManager* root = s_instance.Get();
     if (root == nullptr || root->IsMarkedForDestroy())
@@ -229,6 +236,10 @@ EventsManager& GameManager::EventsManager() {
 
 LevelManager& GameManager::LevelManger() {
     return *Root()._levelManager;
+}
+
+AmbianceManager* GameManager::AmbianceManager() {
+    return Root()._ambianceManager.Get();
 }
 
 bool GameManager::IsGamePlaying() {

@@ -18,6 +18,7 @@ class IDataManager;
 class IHapticManager;
 }  // namespace KOZ::PrototypeTemplate
 
+class AmbianceManager;
 class BulletPoolManager;
 class EventsManager;
 class FlowManager;
@@ -78,6 +79,8 @@ public:
     static ::BulletPoolManager& BulletPoolManager();
     static ::EventsManager& EventsManager();
     static ::LevelManager& LevelManger();
+    /// The level ambiance; nullptr in a scene without one (scenes built for tests).
+    static ::AmbianceManager* AmbianceManager();
     /// A level is being played (false without a root).
     static bool IsGamePlaying();
     /// The first hold of the screen in this level has been reported.
@@ -94,6 +97,8 @@ public:
     void SetBulletPoolManager(::BulletPoolManager& bulletPoolManager);
     /// Looked up in the scene when unset.
     void SetLevelManager(::LevelManager& levelManager);
+    /// Looked up in the scene when unset.
+    void SetAmbianceManager(::AmbianceManager& ambianceManager);
 
 private:
     /// Fills the unset references that may be looked up.
@@ -108,6 +113,7 @@ private:
     engine::Ref<::EventsManager> _eventsManager;
     engine::Ref<::BulletPoolManager> _bulletPool;
     engine::Ref<::LevelManager> _levelManager;
+    engine::Ref<::AmbianceManager> _ambianceManager;
     bool _isGamePlaying = false;
     bool _firstInputDone = false;
     std::unique_ptr<KOZ::PrototypeTemplate::IHapticManager> _hapticManager;
