@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "ambiance/AmbianceManager.h"
 #include "app/AutoplayBot.h"
 #include "app/CombatReport.h"
 #include "app/GameScene.h"
@@ -160,6 +161,10 @@ struct HeadlessRunner::State {
     std::optional<engine::EventToken> FailureToken;
     /// Which --debug requests have run.
     std::vector<bool> DebugDone;
+    /// The ambiance the level load being reported activated (child index, tag), and the one
+    /// before it.
+    std::optional<std::pair<int, std::string>> LoadedAmbiance;
+    std::optional<int> ReportedAmbiance;
     /// Made once the services exist (they reset the game's static hooks when they start); the
     /// last member, so the first to go.
     std::unique_ptr<CombatReport> Combat;
@@ -227,6 +232,11 @@ void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
     Bot.Reset();
 
     parts.Flow->OnLoadLevel.Add([this] { OnLevelLoaded(); });
+    // Chosen inside the level load; written after its level_loaded line.
+    if (parts.Ambiance != nullptr) {
+        parts.Ambiance->OnAmbianceLoaded.Add(
+            [this](int index, const std::string& tag) { LoadedAmbiance.emplace(index, tag); });
+    }
     parts.Player->OnLifeChange.Add([this](int life) { Write("life_changed", {{"life", life}}); });
     EventsManager& events = *parts.Events;
     // Lane changes come every few seconds of play: their fields are built only for a report
@@ -269,6 +279,14 @@ void HeadlessRunner::State::OnLevelLoaded() {
             entry = static_cast<int>(i);
     }
     Write("level_loaded", {{"level", level.LevelId()}, {"entry", entry}});
+    if (LoadedAmbiance) {
+        const auto [index, tag] = *std::exchange(LoadedAmbiance, std::nullopt);
+        const bool changed = ReportedAmbiance != index;
+        ReportedAmbiance = index;
+        Summary.AmbianceChanges += changed ? 1 : 0;
+        Write("ambiance",
+              {{"level", level.LevelId()}, {"index", index}, {"tag", tag}, {"changed", changed}});
+    }
     Combat->BeginLevel(level.LevelId(), entry, static_cast<int>(EnemiesManager::Count()));
     if (PlayerController* player = Player.Get())
         Bot.BeginLevel(World().GetScene(), *player);
@@ -428,6 +446,7 @@ void HeadlessRunner::State::WriteSummary() {
         {"interrupted", Summary.Interrupted},
         {"wall_seconds", Summary.WallSeconds},
         {"debug_options", Summary.DebugOptionsRun},
+        {"ambiance_changes", Summary.AmbianceChanges},
         {"file_failures", Summary.FileFailures}};
     if (Summary.FileFailures > 0)
         summary.emplace_back("first_file_failure", Summary.FirstFileFailure);
@@ -698,6 +717,9 @@ std::string HeadlessRunner::Describe(const HeadlessRunSummary& summary) {
     }
     if (summary.DebugOptionsRun > 0) {
         text += "Debug options run: " + std::to_string(summary.DebugOptionsRun) + ".\n";
+    }
+    if (summary.AmbianceChanges > 0) {
+        text += "Ambiance changes: " + std::to_string(summary.AmbianceChanges) + ".\n";
     }
     if (summary.FileFailures > 0) {
         text += "Saved files that failed to be read or written: " +

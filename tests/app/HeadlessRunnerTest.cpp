@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,44 @@ TEST_F(HeadlessRunnerTest, TheDebugOptionsAreInThePanelAndEnteringALevelReloadsT
     const auto loads = Events(Lines(report.str()), "level_loaded");
     ASSERT_EQ(loads.size(), 2u);
     EXPECT_EQ(loads[1]["level"], 3);
+}
+
+// Levels 0 to 12 loaded one after the other: the report follows each level_loaded with the
+// ambiance it activated, three levels to a theme, four themes, then the first again.
+TEST_F(HeadlessRunnerTest, EachLevelLoadReportsItsAmbianceAndTheChangesComeEveryThreeLevels) {
+    std::vector<std::string> args = {"--frames", "80"};
+    for (int shown = 2; shown <= 13; ++shown) {
+        args.push_back("--debug");
+        args.push_back("level=" + std::to_string(shown) + "@" + std::to_string(shown * 0.1));
+    }
+    std::ostringstream report;
+    HeadlessRunner runner(Config(Options(args), &report));
+    const HeadlessRunSummary summary = runner.Run();
+
+    const std::vector<Json> lines = Lines(report.str());
+    std::vector<int> levels;
+    std::vector<int> indices;
+    std::vector<int> changedAt;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i]["event"] != "ambiance")
+            continue;
+        ASSERT_GT(i, 0u);
+        ASSERT_EQ(lines[i - 1]["event"], "level_loaded") << "the ambiance follows its load";
+        EXPECT_EQ(lines[i]["level"], lines[i - 1]["level"]);
+        levels.push_back(lines[i]["level"].get<int>());
+        indices.push_back(lines[i]["index"].get<int>());
+        if (lines[i]["changed"].get<bool>())
+            changedAt.push_back(levels.back());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(indices, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0}));
+    EXPECT_EQ(changedAt, (std::vector<int>{0, 3, 6, 9, 12}));
+    EXPECT_EQ(summary.AmbianceChanges, 5);
+    const std::vector<Json> tags = Events(lines, "ambiance");
+    std::set<std::string> distinct;
+    for (const Json& line : tags)
+        distinct.insert(line["tag"].get<std::string>());
+    EXPECT_EQ(distinct.size(), 4u);
 }
 
 // The options reach the run's services (the data folder, the panel): they go with them, so a
