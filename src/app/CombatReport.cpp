@@ -104,6 +104,12 @@ void CombatReport::KillLine(const char* cause) {
 }
 
 void CombatReport::BeginLevel(int level, int entry, int enemies) {
+    // A load that replaces a level under way (a debug level, a reset) ends it: it is no longer
+    // played, and its time stops counting.
+    if (!_levels.empty() && _levels.back().Outcome == "playing") {
+        _levels.back().Outcome = "left";
+        _levels.back().EndedAt = RunReport::Seconds(_now());
+    }
     LevelTally tally;
     tally.Level = level;
     tally.Entry = entry;

@@ -21,7 +21,8 @@ public:
         int Entry = -1;
         /// Enemies registered when the level had loaded.
         int Enemies = 0;
-        /// "playing" until the win or lose window opens: "won", "lost".
+        /// "playing" until the win or lose window opens: "won", "lost"; "left" when another
+        /// load replaced it first (a debug level, a reset).
         std::string Outcome = "playing";
         double StartedAt = 0.0;
         double EndedAt = 0.0;

@@ -230,7 +230,13 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
             figures.UpdateMilliseconds = updateMs;
             figures.RenderMilliseconds = renderMs;
             figures.DrawCalls = renderer.LastStats().DrawCalls;
-            panel.Draw(figures);
+            // An option that fails (a reset that cannot delete a file) stops there; the session
+            // goes on and the run's exit code says so.
+            try {
+                panel.Draw(figures);
+            } catch (const std::exception& e) {
+                runner.DebugOptionFailed(e);
+            }
         }
         window.Swap();
     };

@@ -7,6 +7,9 @@
 
 #include <glm/vec4.hpp>
 
+#include "ambiance/AmbianceManager.h"
+#include "ambiance/AmbianceScenery.h"
+#include "ambiance/AmbianceThemes.h"
 #include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
@@ -36,12 +39,15 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PrimitiveMeshes.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/VirtualCamera.h"
 #include "player/PlayerController.h"
 #include "player/PlayerEquipment.h"
 #include "player/PlayerShootingBehavior.h"
+#include "template/AmbientPresetFile.h"
+#include "template/RuntimeAmbient.h"
 #include "template/TemplateGraph.h"
 #include "ui/GameInterfaceBuilder.h"
 #include "ui/UIManager.h"
@@ -225,6 +231,50 @@ GrassManager& BuildGrass(engine::Scene& scene, const GameContent& content) {
     return grass;
 }
 
+/// Reads the ambiance files when they exist: the themes first (they define the scenery
+/// materials the preset may drive), then the preset, then one against the other.
+void LoadAmbiance(GameContent& content) {
+    const std::filesystem::path themes = content.AssetsDir / GameContent::AmbianceThemesFile;
+    const std::filesystem::path preset = content.AssetsDir / GameContent::AmbiancePresetFile;
+    const bool hasThemes = std::filesystem::exists(themes);
+    const bool hasPreset = std::filesystem::exists(preset);
+    if (!hasThemes && !hasPreset)
+        return;
+    if (!hasThemes || !hasPreset) {
+        const std::filesystem::path& missing = hasThemes ? preset : themes;
+        throw engine::content::ContentError(missing.string(), "",
+                                            "is missing (the ambiance needs both files)");
+    }
+    auto loaded =
+        std::make_shared<AmbianceThemes>(AmbianceThemes::LoadFile(themes, *content.Materials));
+    content.AmbiancePreset =
+        KOZ::PrototypeTemplate::AmbientPresetFile::Load(preset, *content.Materials);
+    loaded->CheckAgainst(*content.AmbiancePreset, preset);
+    content.Themes = std::move(loaded);
+}
+
+/// The run-time preset's holder and the ambiance manager with one child per theme; the scene's
+/// fog is the themes'. nullptr without ambiance content.
+AmbianceManager* BuildAmbiance(engine::Scene& scene, const GameContent& content,
+                               engine::Transform& player) {
+    if (content.Themes == nullptr || content.AmbiancePreset == nullptr)
+        return nullptr;
+    const AmbianceThemes& themes = *content.Themes;
+    engine::RenderSettings::SetFog(themes.Fog);
+    engine::RenderSettings::SetFogDistances(themes.FogStart, themes.FogEnd);
+
+    scene.CreateGameObject(GameScene::RuntimeAmbientName)
+        .AddComponent<KOZ::PrototypeTemplate::RuntimeAmbient>()
+        .AmbientPresets = content.AmbiancePreset;
+    engine::GameObject& object = scene.CreateGameObject(GameScene::AmbianceManagerName);
+    auto& manager = object.AddComponent<AmbianceManager>();
+    manager.SetNbLevelsToChangeAmbiance(themes.LevelsPerAmbiance);
+    object.AddComponent<AmbianceScenery>().SetFollow(engine::Ref<engine::Transform>(player),
+                                                     themes.Period);
+    themes.BuildChildren(scene, object.GetTransform());
+    return &manager;
+}
+
 }  // namespace
 
 std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path& assetsDir) {
@@ -266,6 +316,7 @@ std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path
                                                  engine::FeedbackSequence::LoadFile(file)));
         }
     }
+    LoadAmbiance(*content);
     return content;
 }
 
@@ -312,6 +363,7 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Grass = &BuildGrass(scene, *content);
             parts.Interface = &GameInterfaceBuilder::Build(scene);
             parts.Bullets = &BuildBulletPools(scene, *content);
+            parts.Ambiance = BuildAmbiance(scene, *content, parts.Player->GetTransform());
 
             // The root last: its Awake runs the whole start-up and the first level load.
             engine::GameObject& root = scene.CreateGameObject(RootName);
@@ -327,6 +379,8 @@ engine::SceneDefinition GameScene::Definition(std::shared_ptr<const GameContent>
             parts.Root->SetBulletPoolManager(*parts.Bullets);
             parts.Root->SetCameraManager(*parts.Cameras);
             parts.Root->SetGrassManager(*parts.Grass);
+            if (parts.Ambiance != nullptr)
+                parts.Root->SetAmbianceManager(*parts.Ambiance);
 
             if (onComposed)
                 onComposed(parts);

@@ -26,10 +26,13 @@ class Transform;
 class FeedbackSequence;
 }  // namespace engine
 namespace KOZ::PrototypeTemplate {
+class AmbientPreset;
 class LevelDataSet;
 class TemplateGraph;
 }  // namespace KOZ::PrototypeTemplate
 
+class AmbianceManager;
+struct AmbianceThemes;
 class BulletPoolManager;
 class CameraManager;
 class EventsManager;
@@ -67,6 +70,11 @@ struct GameContent {
     /// at most "_BendStrength" world units at the tip.
     static engine::ShaderPtr GrassShader();
 
+    /// The level ambiance: its preset and its themes (scenery, fog, levels per ambiance). Both
+    /// or neither; without them the scene has no ambiance.
+    static constexpr const char* AmbiancePresetFile = "ambiance/preset.json";
+    static constexpr const char* AmbianceThemesFile = "ambiance/themes.json";
+
     std::filesystem::path AssetsDir;
     /// The shared materials every authored file names (levels, prefabs, scenery, ambiances).
     std::shared_ptr<engine::MaterialTable> Materials;
@@ -81,10 +89,14 @@ struct GameContent {
     engine::Prefab EnemyBulletTemplate;
     engine::Prefab PlayerBulletTemplate;
     engine::Prefab SniperBulletTemplate;
+    /// nullptr without the ambiance files. The preset is shared by every build of the scene.
+    std::shared_ptr<KOZ::PrototypeTemplate::AmbientPreset> AmbiancePreset;
+    std::shared_ptr<const AmbianceThemes> Themes;
 
     /// Reads tuning.json, the prefab library in prefabs/ (it must hold the three bullet
     /// templates), levels/levels.json (with the chunk and prefab files it names) and the player
-    /// files that exist. Throws
+    /// files that exist, then the ambiance's themes and preset (checked against each other).
+    /// Throws
     /// engine::content::ContentError naming the file.
     static std::shared_ptr<const GameContent> Load(const std::filesystem::path& assetsDir);
 };
@@ -103,6 +115,8 @@ struct GameSceneParts {
     engine::Camera* MainCamera = nullptr;
     CameraManager* Cameras = nullptr;
     GrassManager* Grass = nullptr;
+    /// nullptr when the content has no ambiance.
+    AmbianceManager* Ambiance = nullptr;
 };
 
 class GameScene {
@@ -123,6 +137,8 @@ public:
     /// A high, wide view of the track ahead, for scene hooks that call ChangeCam.
     static constexpr const char* WideCamName = "WideCam";
     static constexpr const char* GrassManagerName = "GrassManager";
+    static constexpr const char* RuntimeAmbientName = "RuntimeAmbient";
+    static constexpr const char* AmbianceManagerName = "AmbianceManager";
 
     /// Called with the parts at the end of every build (a reload of the first scene builds
     /// again), before Awake runs.

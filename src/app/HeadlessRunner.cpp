@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "ambiance/AmbianceManager.h"
 #include "app/AutoplayBot.h"
 #include "app/CombatReport.h"
 #include "app/GameScene.h"
@@ -29,6 +30,7 @@
 #include "platform/http/CurlHttpClient.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/FixedScreen.h"
+#include "platform/render/RecordingDebugPanel.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRaycaster.h"
@@ -103,6 +105,11 @@ struct HeadlessRunner::State {
 
     void OnComposed(const GameSceneParts& parts);
     void OnFileFailure(const KOZ::PrototypeTemplate::DataFileFailure& failure);
+    /// The --debug requests due at this moment: without a time at the start, else from their
+    /// game second on.
+    void RunDueDebugOptions(bool atStart);
+    void RunDebugOption(const DebugRequest& request);
+    void DebugOptionFailed(const std::exception& error);
     void OnLevelLoaded();
     void OnEndWindow(IWindow& window, EndWindow& end, bool win);
     void PressDueButtons();
@@ -152,6 +159,12 @@ struct HeadlessRunner::State {
     bool FirstLevelSeen = false;
     HeadlessRunSummary Summary;
     std::optional<engine::EventToken> FailureToken;
+    /// Which --debug requests have run.
+    std::vector<bool> DebugDone;
+    /// The ambiance the level load being reported activated (child index, tag), and the one
+    /// before it.
+    std::optional<std::pair<int, std::string>> LoadedAmbiance;
+    std::optional<int> ReportedAmbiance;
     /// Made once the services exist (they reset the game's static hooks when they start); the
     /// last member, so the first to go.
     std::unique_ptr<CombatReport> Combat;
@@ -162,6 +175,49 @@ void HeadlessRunner::State::OnFileFailure(const KOZ::PrototypeTemplate::DataFile
     if (Summary.FileFailures++ == 0)
         Summary.FirstFileFailure = file + ": " + failure.What;
     Write("file_failed", {{"file", file}, {"what", failure.What}});
+}
+
+void HeadlessRunner::State::RunDueDebugOptions(bool atStart) {
+    const std::vector<DebugRequest>& requests = Config.Options.Debug;
+    const double now = Now();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const DebugRequest& request = requests[i];
+        if (DebugDone[i])
+            continue;
+        const bool due = request.At ? !atStart && now + TimeEpsilon >= *request.At : atStart;
+        if (!due)
+            continue;
+        DebugDone[i] = true;
+        RunDebugOption(request);
+    }
+}
+
+void HeadlessRunner::State::RunDebugOption(const DebugRequest& request) {
+    ++Summary.DebugOptionsRun;
+    Write("debug",
+          {{"option", request.Option},
+           {"value", request.Value ? engine::json::Value(*request.Value) : engine::json::Value()}});
+    // Through the panel's model, as a developer's press or entry reaches the options.
+    engine::RecordingDebugPanel& panel = Services->DebugPanel();
+    try {
+        if (request.Value)
+            panel.Enter(request.Option, *request.Value);
+        else
+            panel.Press(request.Option);
+    } catch (const std::exception& e) {
+        DebugOptionFailed(e);
+    }
+}
+
+void HeadlessRunner::State::DebugOptionFailed(const std::exception& error) {
+    // A reset that could not delete an entry stopped there: what it held is in an unknown
+    // state, which the run's exit code says as for a save that failed.
+    Services->Log().LogError(std::string("debug option failed: ") + error.what());
+    if (const auto* fsError = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+        OnFileFailure({fsError->path1().string(), fsError->code().message()});
+    } else {
+        OnFileFailure({Services->DataPath().string(), error.what()});
+    }
 }
 
 void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
@@ -176,6 +232,11 @@ void HeadlessRunner::State::OnComposed(const GameSceneParts& parts) {
     Bot.Reset();
 
     parts.Flow->OnLoadLevel.Add([this] { OnLevelLoaded(); });
+    // Chosen inside the level load; written after its level_loaded line.
+    if (parts.Ambiance != nullptr) {
+        parts.Ambiance->OnAmbianceLoaded.Add(
+            [this](int index, const std::string& tag) { LoadedAmbiance.emplace(index, tag); });
+    }
     parts.Player->OnLifeChange.Add([this](int life) { Write("life_changed", {{"life", life}}); });
     EventsManager& events = *parts.Events;
     // Lane changes come every few seconds of play: their fields are built only for a report
@@ -218,6 +279,14 @@ void HeadlessRunner::State::OnLevelLoaded() {
             entry = static_cast<int>(i);
     }
     Write("level_loaded", {{"level", level.LevelId()}, {"entry", entry}});
+    if (LoadedAmbiance) {
+        const auto [index, tag] = *std::exchange(LoadedAmbiance, std::nullopt);
+        const bool changed = ReportedAmbiance != index;
+        ReportedAmbiance = index;
+        Summary.AmbianceChanges += changed ? 1 : 0;
+        Write("ambiance",
+              {{"level", level.LevelId()}, {"index", index}, {"tag", tag}, {"changed", changed}});
+    }
     Combat->BeginLevel(level.LevelId(), entry, static_cast<int>(EnemiesManager::Count()));
     if (PlayerController* player = Player.Get())
         Bot.BeginLevel(World().GetScene(), *player);
@@ -376,6 +445,8 @@ void HeadlessRunner::State::WriteSummary() {
         {"seed", Summary.Seed},
         {"interrupted", Summary.Interrupted},
         {"wall_seconds", Summary.WallSeconds},
+        {"debug_options", Summary.DebugOptionsRun},
+        {"ambiance_changes", Summary.AmbianceChanges},
         {"file_failures", Summary.FileFailures}};
     if (Summary.FileFailures > 0)
         summary.emplace_back("first_file_failure", Summary.FirstFileFailure);
@@ -435,7 +506,15 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
         s.Content, [&s](const GameSceneParts& parts) { s.OnComposed(parts); }));
     if (s.LevelLoads == 0)
         throw GameStartError("the game did not reach its first level (see the log above)");
+    // Once per run: a reset reloads the scene but keeps the options and the panel's containers.
     DebugOptions::OnStartup(s.World().GetPlatform());
+    if (o.Record && !o.Debug.empty()) {
+        s.Services->Log().LogWarning(
+            "--record: the recording does not hold the --debug options, so its replay will "
+            "differ from this run");
+    }
+    s.DebugDone.assign(o.Debug.size(), false);
+    s.RunDueDebugOptions(true);
 }
 
 HeadlessRunner::~HeadlessRunner() {
@@ -474,6 +553,7 @@ bool HeadlessRunner::Step() {
 
     const RunOptions& o = s.Config.Options;
     const double frameStart = s.Now();
+    s.RunDueDebugOptions(false);
     if (s.Playing)
         s.ReplayDueTaps();
     if (s.Playing || !s.Config.ExternalInput) {
@@ -542,6 +622,10 @@ HeadlessRunSummary HeadlessRunner::Finish() {
         s.Services->Input().ReleasePrimary();
     s.Summary.Shutdown = s.Services->Shutdown();
     return s.Summary;
+}
+
+void HeadlessRunner::DebugOptionFailed(const std::exception& error) {
+    _state->DebugOptionFailed(error);
 }
 
 double HeadlessRunner::GameSeconds() const {
@@ -630,6 +714,12 @@ std::string HeadlessRunner::Describe(const HeadlessRunSummary& summary) {
                       "character, %d by enemies; the character died %d times.\n",
                       bullet, melee, shots[0], shots[1] + shots[2], deaths);
         text += line;
+    }
+    if (summary.DebugOptionsRun > 0) {
+        text += "Debug options run: " + std::to_string(summary.DebugOptionsRun) + ".\n";
+    }
+    if (summary.AmbianceChanges > 0) {
+        text += "Ambiance changes: " + std::to_string(summary.AmbianceChanges) + ".\n";
     }
     if (summary.FileFailures > 0) {
         text += "Saved files that failed to be read or written: " +

@@ -6,10 +6,12 @@
 
 #include <csignal>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,10 @@ struct HeadlessRunSummary {
     std::uint32_t Seed = 0;
     /// The run ended before its frames were done (StopRequested).
     bool Interrupted = false;
+    /// --debug options triggered.
+    int DebugOptionsRun = 0;
+    /// Level loads whose ambiance differed from the one before (the first load counts).
+    int AmbianceChanges = 0;
     /// Saved files that could not be read at the start or written during the run; the run
     /// went on, but what they held or should have held is lost (the exit code says so).
     int FileFailures = 0;
@@ -85,7 +91,8 @@ public:
     /// scene, whose start-up loads the first level. Throws engine::content::ContentError,
     /// engine::SettingsError or engine::DataFolderError (each naming the file or option; nothing is
     /// written for a bad content or settings file), std::runtime_error when the --start-level
-    /// cannot be saved, and GameStartError when no level loaded.
+    /// cannot be saved, and GameStartError when no level loaded. The --debug requests without a
+    /// time run at its end, once the first level has loaded.
     explicit HeadlessRunner(HeadlessRunConfig config);
     ~HeadlessRunner();
     HeadlessRunner(const HeadlessRunner&) = delete;
@@ -96,9 +103,10 @@ public:
     /// The same as `while (Step()) {}` then Finish().
     HeadlessRunSummary Run();
 
-    /// One frame: the due button presses and the hold (script, bot or replay; with ExternalInput
-    /// what the player did), World::Tick, the report and the recording. False, without running a
-    /// frame, once the frame budget is spent or a stop was requested.
+    /// One frame: the due --debug options, the due button presses and the hold (script, bot or
+    /// replay; with ExternalInput what the player did), World::Tick, the report and the
+    /// recording. False, without running a frame, once the frame budget is spent or a stop was
+    /// requested.
     bool Step();
     /// A press on the screen at `screenPoint` (pixels from the bottom-left) between frames: the
     /// interface button under it is clicked, as a finger on a phone would; recorded for
@@ -120,6 +128,10 @@ public:
     void FillFigures(engine::DebugFigures& figures);
 
     engine::DesktopServices& Services();
+
+    /// Counts a failure of a debug option run from elsewhere (the window's panel): a reset that
+    /// could not delete a file is a file failure of the run.
+    void DebugOptionFailed(const std::exception& error);
 
     /// A few lines for a person: what was played and how it went.
     static std::string Describe(const HeadlessRunSummary& summary);

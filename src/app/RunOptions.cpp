@@ -57,7 +57,57 @@ std::pair<int, int> ParseWindowSize(const std::string& text) {
     return {w, h};
 }
 
+/// The command line's names of the panel's options; `Int` options take "=N".
+struct DebugName {
+    const char* Name;
+    const char* Option;
+    bool Int;
+    long Max;
+};
+constexpr DebugName DebugNames[] = {
+    {"win", "WinGame", false, 0},
+    {"lose", "LoseGame", false, 0},
+    {"currency", "CurrencyCoins", true, 2147483647L},
+    // The level is entered as shown (from 1) and stored one lower, within --start-level's range.
+    {"level", "Level", true, RunOptions::MaxStartLevel + 1L},
+    {"reset", "Reset", false, 0},
+};
+
 }  // namespace
+
+DebugRequest ParseDebugRequest(const std::string& text) {
+    const std::string usage =
+        " (win, lose, currency=N, level=N or reset, each with an optional @SECONDS)";
+    std::string spec = text;
+    DebugRequest request;
+    if (const std::size_t at = spec.find('@'); at != std::string::npos) {
+        request.At = ParseNumber("--debug", spec.substr(at + 1), false);
+        spec.resize(at);
+    }
+    const std::size_t equals = spec.find('=');
+    const std::string name = spec.substr(0, equals);
+    const DebugName* known = nullptr;
+    for (const DebugName& candidate : DebugNames) {
+        if (name == candidate.Name)
+            known = &candidate;
+    }
+    if (known == nullptr)
+        throw RunOptionsError("--debug: unknown option '" + Shown(name) + "'" + usage);
+    request.Option = known->Option;
+    if (!known->Int) {
+        if (equals != std::string::npos)
+            throw RunOptionsError("--debug: " + name + " takes no value, got '" + Shown(text) +
+                                  "'");
+        return request;
+    }
+    if (equals == std::string::npos)
+        throw RunOptionsError("--debug: " + name + " needs a value, as in " + name + "=3");
+    const long value = ParseCount("--debug " + name, spec.substr(equals + 1), 0);
+    if (value > known->Max)
+        throw RunOptionsError("--debug " + name + ": at most " + std::to_string(known->Max));
+    request.Value = static_cast<int>(value);
+    return request;
+}
 
 std::vector<HoldInterval> ParseHoldIntervals(const std::string& text) {
     std::vector<HoldInterval> spans;
@@ -161,6 +211,8 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
             if (o.Screenshots.back().At)
                 throw RunOptionsError("--screenshot-at: one for each --screenshot");
             o.Screenshots.back().At = ParseNumber(a, text, false);
+        } else if (a == "--debug") {
+            o.Debug.push_back(ParseDebugRequest(value()));
         } else if (a == "--window") {
             std::tie(o.WindowWidth, o.WindowHeight) = ParseWindowSize(value());
         } else {
@@ -259,6 +311,10 @@ Options:
                          at the --screenshot-at that follows it (repeatable)
   --screenshot-at S      the game second of the --screenshot before it
   --window WxH           window only: its size in points, each side 100 to 8192 (e.g. 540x960)
+  --debug OPTION[@S]     trigger an option of the developer panel as the panel would: win,
+                         lose, currency=N, level=N (as shown, from 1) or reset (wipes the data
+                         folder and restarts the game); right after the first level has loaded,
+                         or at the first frame at or after game second S (repeatable)
   --help                 show this text
 
 Exit codes: 0 done, 1 the game failed to run or a saved file could not be read or written,

@@ -25,6 +25,18 @@ struct ScreenshotRequest {
     std::optional<double> At;  ///< --screenshot-at seconds; absent: when the run ends
 };
 
+/// --debug NAME[=N][@SECONDS]: a debug option of the developer panel to trigger.
+struct DebugRequest {
+    /// The option's name in the panel ("WinGame", "LoseGame", "CurrencyCoins", "Level",
+    /// "Reset").
+    std::string Option;
+    /// The value entered into an int field; absent for an action.
+    std::optional<int> Value;
+    /// Game second from which it runs (at the first frame at or after it); absent: once the
+    /// first level has loaded, before the first frame.
+    std::optional<double> At;
+};
+
 struct RunOptions {
     bool Help = false;
     bool Headless = false;
@@ -55,6 +67,8 @@ struct RunOptions {
     /// --window WxH: the window's size in points (0: a size that fits the display).
     int WindowWidth = 0;
     int WindowHeight = 0;
+    /// --debug requests, in the order given.
+    std::vector<DebugRequest> Debug;
 
     /// The shortest frame step: a shorter one does not advance the game's float clock.
     static constexpr double MinDt = 1e-6;
@@ -78,3 +92,6 @@ struct RunOptions {
 
 /// Parses "1.0-2.5,4-6" into spans; throws RunOptionsError naming --input.
 std::vector<HoldInterval> ParseHoldIntervals(const std::string& text);
+/// Parses one --debug value ("win", "lose", "currency=N", "level=N", "reset", each with an
+/// optional "@SECONDS"); throws RunOptionsError naming --debug.
+DebugRequest ParseDebugRequest(const std::string& text);

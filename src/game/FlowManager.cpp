@@ -1,5 +1,6 @@
 #include "game/FlowManager.h"
 
+#include "ambiance/AmbianceManager.h"
 #include "enemies/BulletPoolManager.h"
 #include "enemies/EnemiesManager.h"
 #include "game/EventsManager.h"
@@ -17,7 +18,8 @@ void FlowManager::Init() {
     GameManager::PlayerController().Init();
     GameManager::LevelManger().Init(*GameManager::DataManager());
     GameManager::GrassManager().Init(GameManager::PlayerController().GetGameObject());
-    // AmbianceManager::Init goes here.
+    if (AmbianceManager* ambiance = GameManager::AmbianceManager())
+        ambiance->Init();
     LoadLevel();
 }
 
@@ -30,7 +32,8 @@ void FlowManager::LoadLevel() {
     GameManager::BulletPoolManager().LoadLevel();
     GameManager::CameraManager().LoadLevel();
     GameManager::GrassManager().LoadLevel();
-    // AmbianceManager::LoadLevel(level) goes here.
+    if (AmbianceManager* ambiance = GameManager::AmbianceManager())
+        ambiance->LoadLevel(GameManager::LevelManger().LevelId());
     OnLoadLevel();
 }
 

@@ -17,11 +17,12 @@ public:
     LoadLevelEvent OnLoadLevel;
 
     /// Once, on the coordinator's Ready: the data store, the interface, the bullet pools, the
-    /// character, the level manager and the grass, then the first level load.
+    /// character, the level manager, the grass and the ambiance (when the scene has one), then
+    /// the first level load.
     void Init();
     /// A level start: playing again, the level object for the stored level number, the level
     /// windows, the character at the start of the right lane, the bullets back in their pools,
-    /// the cameras and the grass reset, then OnLoadLevel.
+    /// the cameras and the grass reset, the level's ambiance, then OnLoadLevel.
     void LoadLevel();
     /// The level manager's progress reached 1: the level is finished and the character walks
     /// past `endPos` (the end marker's world position) and celebrates.

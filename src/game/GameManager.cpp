@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ambiance/AmbianceManager.h"
 #include "enemies/BulletPoolManager.h"
 #include "game/EventsManager.h"
 #include "game/FlowManager.h"
@@ -114,6 +115,8 @@ void GameManager::FindManagers() {
         _uiManager = GetScene().FindObjectOfType<::UIManager>();
     if (!_levelManager)
         _levelManager = GetScene().FindObjectOfType<::LevelManager>();
+    if (!_ambianceManager)
+        _ambianceManager = GetScene().FindObjectOfType<::AmbianceManager>();
 }
 
 void GameManager::ConnectManagers() {
@@ -187,6 +190,10 @@ void GameManager::SetGrassManager(::GrassManager& grassManager) {
     _grassManager = grassManager;
 }
 
+void GameManager::SetAmbianceManager(::AmbianceManager& ambianceManager) {
+    _ambianceManager = ambianceManager;
+}
+
 GameManager* GameManager::Instance() {
     GameManager* root = s_instance.Get();
     if (root == nullptr || root->IsMarkedForDestroy())
@@ -247,6 +254,10 @@ CameraManager& GameManager::CameraManager() {
 
 GrassManager& GameManager::GrassManager() {
     return *Root()._grassManager;
+}
+
+AmbianceManager* GameManager::AmbianceManager() {
+    return Root()._ambianceManager.Get();
 }
 
 bool GameManager::IsGamePlaying() {

@@ -18,6 +18,7 @@ class IDataManager;
 class IHapticManager;
 }  // namespace KOZ::PrototypeTemplate
 
+class AmbianceManager;
 class BulletPoolManager;
 class CameraManager;
 class EventsManager;
@@ -82,6 +83,8 @@ public:
     static ::LevelManager& LevelManger();
     static ::CameraManager& CameraManager();
     static ::GrassManager& GrassManager();
+    /// The level ambiance; nullptr in a scene without one (scenes built for tests).
+    static ::AmbianceManager* AmbianceManager();
     /// A level is being played (false without a root).
     static bool IsGamePlaying();
     /// The first hold of the screen in this level has been reported.
@@ -100,6 +103,8 @@ public:
     void SetLevelManager(::LevelManager& levelManager);
     void SetCameraManager(::CameraManager& cameraManager);
     void SetGrassManager(::GrassManager& grassManager);
+    /// Looked up in the scene when unset.
+    void SetAmbianceManager(::AmbianceManager& ambianceManager);
 
 private:
     /// Fills the unset references that may be looked up.
@@ -116,6 +121,7 @@ private:
     engine::Ref<::LevelManager> _levelManager;
     engine::Ref<::CameraManager> _cameraManager;
     engine::Ref<::GrassManager> _grassManager;
+    engine::Ref<::AmbianceManager> _ambianceManager;
     bool _isGamePlaying = false;
     bool _firstInputDone = false;
     std::unique_ptr<KOZ::PrototypeTemplate::IHapticManager> _hapticManager;

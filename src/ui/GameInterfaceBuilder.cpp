@@ -5,8 +5,10 @@
 #include <glm/vec4.hpp>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Scene.h"
+#include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -24,6 +26,7 @@
 #include "ui/PlayerLifeUI.h"
 #include "ui/ProgressBarUI.h"
 #include "ui/RowLayout.h"
+#include "ui/SafeAreaFitter.h"
 #include "ui/TutorialWindow.h"
 #include "ui/UIManager.h"
 #include "ui/WinWindow.h"
@@ -294,6 +297,13 @@ UIManager& GameInterfaceBuilder::Build(Scene& scene, engine::Transform* parent) 
                 w.SetLoseRect(panel);
                 w.SetRetryButton(button);
             });
+
+        // The top bars stay clear of a phone's notch; without a screen service (scene tests)
+        // there is no safe area to fit to.
+        if (scene.GetWorld().GetPlatform().Screen != nullptr) {
+            level.GetGameObject().AddComponent<KOZ::PrototypeTemplate::SafeAreaFitter>();
+            inGame.GetGameObject().AddComponent<KOZ::PrototypeTemplate::SafeAreaFitter>();
+        }
 
         manager = &root.AddComponent<UIManager>();
         manager->SetWinWindow(win);

@@ -125,4 +125,56 @@ TEST(DesktopRunnerTest, AMouseHoldAndAFingerHoldPlayedByHandAreRecordedAndReplay
     EXPECT_EQ(Lines(replayed.str()), byHand);
 }
 
+// --debug in the window: the same options at the same moments as headless, so a scripted run
+// reports the same game either way, the reset's restart included.
+TEST(DesktopRunnerTest, DebugOptionsRunInTheWindowAsTheyDoHeadless) {
+    testsupport::TempDir tmp;
+    const std::vector<std::string> args{"--offline",  "--quiet",  "--seed",   "5",
+                                        "--autoplay", "--frames", "150",      "--debug",
+                                        "level=3",    "--debug",  "reset@1.5"};
+    std::vector<std::string> windowArgs = args;
+    windowArgs.insert(windowArgs.end(),
+                      {"--window", "360x640", "--data-dir", (tmp / "window").string()});
+    const RunOptions options = RunOptions::Parse(windowArgs);
+    std::string whyNot;
+    auto desktop = DesktopRunner::TryOpen(options, whyNot);
+    if (!desktop) {
+        if (engine::testing::GlTestContext::DisplayRequired())
+            FAIL() << "no window: " << whyNot;
+        GTEST_SKIP() << "no window: " << whyNot;
+    }
+    engine::NullLog log;
+    const auto config = [&](RunOptions o, std::ostream& report) {
+        HeadlessRunConfig c;
+        c.Options = std::move(o);
+        c.AssetsDir = Assets();
+        c.Report = &report;
+        c.Log = &log;
+        return c;
+    };
+    std::ostringstream windowed;
+    const HeadlessRunSummary summary = desktop->Run(config(options, windowed));
+    desktop.reset();
+    EXPECT_EQ(summary.DebugOptionsRun, 2);
+    EXPECT_EQ(summary.Level, 0);
+
+    std::vector<std::string> headlessArgs = args;
+    headlessArgs.insert(headlessArgs.end(),
+                        {"--headless", "--data-dir", (tmp / "headless").string()});
+    std::ostringstream headless;
+    HeadlessRunner(config(RunOptions::Parse(headlessArgs), headless)).Run();
+
+    const std::vector<Json> lines = Lines(windowed.str());
+    std::vector<std::string> moments;
+    for (const Json& l : lines) {
+        if (l["event"] == "debug")
+            moments.push_back(l["option"].get<std::string>() + "@" + l["frame"].dump());
+        if (l["event"] == "level_loaded")
+            moments.push_back("level " + l["level"].dump());
+    }
+    EXPECT_EQ(moments,
+              (std::vector<std::string>{"level 0", "Level@0", "level 2", "Reset@90", "level 0"}));
+    EXPECT_EQ(lines, Lines(headless.str()));
+}
+
 }  // namespace

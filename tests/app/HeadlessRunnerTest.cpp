@@ -3,10 +3,12 @@
 #include "app/HeadlessRunner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/render/RecordingDebugPanel.h"
 #include "platform/ui/Button.h"
 #include "support/TempDir.h"
+#include "template/TemplateGraph.h"
 #include "ui/ButtonUI.h"
 #include "ui/DebugOptions.h"
 #include "ui/IWindow.h"
@@ -313,6 +316,213 @@ TEST_F(HeadlessRunnerTest, TheDebugOptionsAreInThePanelAndEnteringALevelReloadsT
     const auto loads = Events(Lines(report.str()), "level_loaded");
     ASSERT_EQ(loads.size(), 2u);
     EXPECT_EQ(loads[1]["level"], 3);
+}
+
+// Levels 0 to 12 loaded one after the other: the report follows each level_loaded with the
+// ambiance it activated, three levels to a theme, four themes, then the first again.
+TEST_F(HeadlessRunnerTest, EachLevelLoadReportsItsAmbianceAndTheChangesComeEveryThreeLevels) {
+    std::vector<std::string> args = {"--frames", "80"};
+    for (int shown = 2; shown <= 13; ++shown) {
+        args.push_back("--debug");
+        args.push_back("level=" + std::to_string(shown) + "@" + std::to_string(shown * 0.1));
+    }
+    std::ostringstream report;
+    HeadlessRunner runner(Config(Options(args), &report));
+    const HeadlessRunSummary summary = runner.Run();
+
+    const std::vector<Json> lines = Lines(report.str());
+    std::vector<int> levels;
+    std::vector<int> indices;
+    std::vector<int> changedAt;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i]["event"] != "ambiance")
+            continue;
+        ASSERT_GT(i, 0u);
+        ASSERT_EQ(lines[i - 1]["event"], "level_loaded") << "the ambiance follows its load";
+        EXPECT_EQ(lines[i]["level"], lines[i - 1]["level"]);
+        levels.push_back(lines[i]["level"].get<int>());
+        indices.push_back(lines[i]["index"].get<int>());
+        if (lines[i]["changed"].get<bool>())
+            changedAt.push_back(levels.back());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(indices, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0}));
+    EXPECT_EQ(changedAt, (std::vector<int>{0, 3, 6, 9, 12}));
+    EXPECT_EQ(summary.AmbianceChanges, 5);
+    const std::vector<Json> tags = Events(lines, "ambiance");
+    std::set<std::string> distinct;
+    for (const Json& line : tags)
+        distinct.insert(line["tag"].get<std::string>());
+    EXPECT_EQ(distinct.size(), 4u);
+}
+
+// The options reach the run's services (the data folder, the panel): they go with them, so a
+// later run or a stray press cannot reset through services that no longer exist.
+TEST_F(HeadlessRunnerTest, TheOptionsGoWithTheServicesTheyReach) {
+    {
+        HeadlessRunner runner(Config(Options({"--frames", "1"})));
+        ASSERT_NE(DebugOptions::Current(), nullptr);
+        runner.Run();
+    }
+    EXPECT_EQ(DebugOptions::Current(), nullptr);
+    EXPECT_NO_THROW(DebugOptions::Container().Options.back().Invoke())
+        << "a press without options does nothing";
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The reset on real files: what a played game left in its data folder (the level, the identifier,
+// the haptics switch, the stored events, a folder of the player's) goes, and the restarted game
+// comes up as on a first launch, in the same run, with the same options object and panel.
+TEST_F(HeadlessRunnerTest, AResetWipesTheDataFolderAndTheGameRestartsAsOnAFirstLaunch) {
+    const std::filesystem::path data = tmp / "data";
+    std::filesystem::create_directories(data / "shots" / "old");
+    std::ofstream(data / "shots" / "old" / "a.png") << "png";
+    std::ostringstream report;
+    HeadlessRunner runner(Config(Options({"--frames", "400", "--start-level", "2"}), &report));
+    engine::RecordingDebugPanel& panel = runner.Services().DebugPanel();
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(runner.Step());
+    const std::string identifier = FileText(data / "game_event_iid.dat");
+    ASSERT_EQ(identifier.size(), 60u);
+    for (const char* file :
+         {"quorvane_game_data.data", "haptics_data.data", "event-storage-path-4.dat"}) {
+        ASSERT_TRUE(std::filesystem::exists(data / file)) << file;
+    }
+    DebugOptions* options = DebugOptions::Current();
+    ASSERT_NE(options, nullptr);
+
+    panel.Press("Reset");
+    EXPECT_TRUE(std::filesystem::is_empty(data)) << "the reload waits for the frame boundary";
+    ASSERT_TRUE(runner.Step());
+
+    // The start-up wrote its files again: a new identifier, haptics on; the game's level file
+    // waits for the game to save.
+    const std::string restarted = FileText(data / "game_event_iid.dat");
+    EXPECT_EQ(restarted.size(), 60u);
+    EXPECT_NE(restarted, identifier);
+    EXPECT_EQ(FileText(data / "haptics_data.data"), R"({"haptics_on":true})");
+    EXPECT_FALSE(std::filesystem::exists(data / "quorvane_game_data.data"));
+    EXPECT_FALSE(std::filesystem::exists(data / "shots"));
+    const auto loads = Events(Lines(report.str()), "level_loaded");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0]["level"], 2);
+    EXPECT_EQ(loads[1]["level"], 0);
+    EXPECT_NE(KOZ::PrototypeTemplate::TemplateGraph::ReadyCoordinator(), nullptr);
+    EXPECT_TRUE(GameManager::IsGamePlaying());
+    // Not started again: the same options, registered once, still listed.
+    EXPECT_EQ(DebugOptions::Current(), options);
+    EXPECT_EQ(panel.AddCount(), 1);
+    ASSERT_EQ(panel.Containers().size(), 1u);
+
+    // The restarted game plays on and answers the panel; its store saves to a new file.
+    for (int i = 0; i < 120; ++i)
+        ASSERT_TRUE(runner.Step());
+    EXPECT_EQ(panel.Enter("Level", 2), 2);
+    EXPECT_EQ(FileText(data / "quorvane_game_data.data"), R"({"Level_quorvane_level":1})");
+    while (runner.Step()) {
+    }
+    const HeadlessRunSummary summary = runner.Finish();
+    EXPECT_EQ(summary.Frames, 400);
+    EXPECT_EQ(summary.Level, 1);
+    EXPECT_EQ(summary.Saves, 1);
+    EXPECT_EQ(summary.FileFailures, 0) << summary.FirstFileFailure;
+    ASSERT_EQ(summary.Levels.size(), 3u);
+    EXPECT_EQ(summary.Levels[0].Outcome, "left");
+    EXPECT_EQ(summary.Levels[1].Outcome, "left");
+    EXPECT_EQ(summary.Levels[2].Outcome, "playing");
+    EXPECT_EQ(log.Messages(engine::LogType::Error), std::vector<std::string>{});
+}
+
+// --debug as a developer at the panel: the ones without a time once the first level has loaded,
+// the timed ones before the first frame that starts at or after their second, in the order given.
+TEST_F(HeadlessRunnerTest, DebugRequestsRunAtTheirMomentThroughThePanelAndAreReported) {
+    std::ostringstream report;
+    HeadlessRunner runner(Config(Options({"--frames", "120", "--debug", "currency=300@1", "--debug",
+                                          "win@0.5", "--debug", "level=3", "--debug", "lose@0.5"}),
+                                 &report));
+    const HeadlessRunSummary summary = runner.Run();
+    const std::vector<Json> lines = Lines(report.str());
+    const auto debug = Events(lines, "debug");
+    struct Expected {
+        const char* Option;
+        Json Value;
+        double From;
+    };
+    const std::vector<Expected> expected = {{"Level", 3, 0.0},
+                                            {"WinGame", nullptr, 0.5},
+                                            {"LoseGame", nullptr, 0.5},
+                                            {"CurrencyCoins", 300, 1.0}};
+    ASSERT_EQ(debug.size(), expected.size()) << report.str();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].Option);
+        EXPECT_EQ(debug[i]["option"], expected[i].Option);
+        EXPECT_EQ(debug[i]["value"], expected[i].Value);
+        const double t = debug[i]["t"];
+        EXPECT_GE(t + 1e-6, expected[i].From);
+        EXPECT_LT(t - 1.0 / 60.0, expected[i].From) << "the first frame at or after it";
+    }
+    EXPECT_EQ(debug[0]["frame"], 0);
+    // The level entered is saved and reloads at once, right after its line; win and lose
+    // change nothing.
+    std::vector<std::string> order;
+    for (const Json& l : lines) {
+        const std::string event = l["event"];
+        if (event == "level_loaded")
+            order.push_back(event + ":" + l["level"].dump());
+        else if (event == "debug")
+            order.push_back(event + ":" + l["option"].get<std::string>());
+        else if (event == "saved")
+            order.push_back(event + ":" + l["file"].get<std::string>());
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"level_loaded:0", "debug:Level",
+                                        "saved:quorvane_game_data.data", "level_loaded:2",
+                                        "debug:WinGame", "debug:LoseGame", "debug:CurrencyCoins"}));
+    EXPECT_TRUE(Events(lines, "win_window").empty());
+    EXPECT_TRUE(Events(lines, "lose_window").empty());
+    EXPECT_EQ(FileText(tmp / "data" / "quorvane_game_data.data"), R"({"Level_quorvane_level":2})");
+    EXPECT_EQ(runner.Services().DebugPanel().Read("CurrencyCoins"), 300);
+    EXPECT_EQ(summary.DebugOptionsRun, 4);
+    EXPECT_EQ(Events(lines, "summary").at(0)["debug_options"], 4);
+    EXPECT_EQ(summary.LevelsWon + summary.LevelsLost, 0);
+}
+
+TEST_F(HeadlessRunnerTest, AResetThatCannotDeleteAFileIsAFileFailureAndTheGamePlaysOn) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root deletes from a read-only folder";
+    const std::filesystem::path locked = tmp / "data" / "locked";
+    std::filesystem::create_directories(locked);
+    std::ofstream(locked / "stuck.txt") << "x";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    struct Unlock {
+        std::filesystem::path Folder;
+        ~Unlock() {
+            std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add);
+        }
+    } unlock{locked};
+    std::ostringstream report;
+    HeadlessRunner runner(
+        Config(Options({"--frames", "60", "--start-level", "1", "--debug", "reset@0.2"}), &report));
+    const HeadlessRunSummary summary = runner.Run();
+    EXPECT_EQ(summary.Frames, 60);
+    EXPECT_EQ(summary.FileFailures, 1);
+    EXPECT_EQ(summary.FirstFileFailure.rfind("stuck.txt: ", 0), 0u) << summary.FirstFileFailure;
+    const std::vector<Json> lines = Lines(report.str());
+    ASSERT_EQ(Events(lines, "file_failed").size(), 1u);
+    EXPECT_EQ(Events(lines, "file_failed")[0]["file"], "stuck.txt");
+    EXPECT_EQ(Events(lines, "level_loaded").size(), 1u) << "no restart";
+    EXPECT_EQ(summary.Level, 1);
+    EXPECT_TRUE(std::filesystem::exists(locked / "stuck.txt"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "data" / "quorvane_game_data.data"));
+    EXPECT_TRUE(log.Contains((locked / "stuck.txt").string(), engine::LogType::Error));
 }
 
 }  // namespace

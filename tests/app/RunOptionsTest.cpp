@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -91,6 +95,23 @@ TEST(RunOptionsTest, BadOptionsNameTheOption) {
         {{"--window", "540x960x2"}, "--window"},
         {{"--window", "-540x960"}, "--window"},
         {{"--window", "99999999999x960"}, "--window"},
+        // Debug options: a name the panel does not have, a value missing, extra or out of range,
+        // a moment that is not a game second.
+        {{"--debug"}, "--debug"},
+        {{"--debug", "jump"}, "--debug"},
+        {{"--debug", "Level=3"}, "--debug"},
+        {{"--debug", "level"}, "--debug"},
+        {{"--debug", "level="}, "--debug"},
+        {{"--debug", "level=x"}, "--debug"},
+        {{"--debug", "level=-1"}, "--debug"},
+        {{"--debug", "level=2.5"}, "--debug"},
+        {{"--debug", "level=1000000001"}, "--debug"},
+        {{"--debug", "currency=2147483648"}, "--debug"},
+        {{"--debug", "win=1"}, "--debug"},
+        {{"--debug", "reset@"}, "--debug"},
+        {{"--debug", "reset@-1"}, "--debug"},
+        {{"--debug", "reset@nan"}, "--debug"},
+        {{"--debug", "lose@2@3"}, "--debug"},
     };
     for (const auto& [args, option] : cases) {
         try {
@@ -174,6 +195,32 @@ TEST(RunOptionsTest, ErrorLinesQuoteOnlyAShortValidExcerpt) {
             EXPECT_NO_THROW((void)nlohmann::json(line).dump()) << "not UTF-8";
         }
     }
+}
+
+TEST(RunOptionsTest, DebugRequestsNameThePanelsOptionsInTheOrderGiven) {
+    const RunOptions o =
+        RunOptions::Parse({"--debug", "level=3", "--debug", "reset@5", "--debug", "win", "--debug",
+                           "lose@0", "--debug", "currency=250@1.5", "--debug", "level=1000000000"});
+    struct Expected {
+        const char* Option;
+        std::optional<int> Value;
+        std::optional<double> At;
+    };
+    const std::vector<Expected> expected = {
+        {"Level", 3, std::nullopt},
+        {"Reset", std::nullopt, 5.0},
+        {"WinGame", std::nullopt, std::nullopt},
+        {"LoseGame", std::nullopt, 0.0},
+        {"CurrencyCoins", 250, 1.5},
+        {"Level", 1000000000, std::nullopt},
+    };
+    ASSERT_EQ(o.Debug.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(o.Debug[i].Option, expected[i].Option) << i;
+        EXPECT_EQ(o.Debug[i].Value, expected[i].Value) << i;
+        EXPECT_EQ(o.Debug[i].At, expected[i].At) << i;
+    }
+    EXPECT_TRUE(RunOptions::Parse({}).Debug.empty());
 }
 
 }  // namespace

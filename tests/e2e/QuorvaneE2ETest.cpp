@@ -340,6 +340,11 @@ TEST(QuorvaneE2ETest, BadInputGetsOneShortLineNamingItExitCodeTwoAndWritesNothin
         {{"--replay", (tmp / "a-file").string(), "--autoplay"}, {"--autoplay", "--replay"}},
         {{"--screenshot", (tmp / "shot.png").string()}, {"--screenshot", "--headless"}},
         {{"--window", "99x960"}, {"--window"}},
+        {{"--debug", "jump"}, {"--debug", "jump"}},
+        {{"--debug", "level=x"}, {"--debug level"}},
+        {{"--debug", "win=2"}, {"--debug", "win"}},
+        {{"--debug", "reset@-1"}, {"--debug"}},
+        {{"--debug", "level=3", "--debug", "currency"}, {"--debug", "currency"}},
     };
     const std::string before = "a report kept from an earlier run\n";
     for (const Case& c : cases) {
@@ -403,6 +408,76 @@ TEST(QuorvaneE2ETest, ADataFileThatCannotBeReadEndsTheRunWithExitCodeOne) {
                   std::string(c.File) + ": not read: a folder stands in its place");
         EXPECT_TRUE(std::filesystem::is_directory(tmp / "data" / c.File / "mine"));
     }
+}
+
+std::string IdentifierIn(const std::filesystem::path& data) {
+    const std::string file = ReadFile(data / "game_event_iid.dat");
+    // The 36-character text sits between the serializer's header and its end byte.
+    return file.size() == 60 ? file.substr(23, 36) : "";
+}
+
+// The level field and the reset, as --debug gives them to the panel: the level entered is the one
+// shown, saved at once; a reset mid-run wipes the data folder and the run plays the restarted game,
+// a first launch with a new identifier, at level 1, to its end.
+TEST(QuorvaneE2ETest, DebugLevelAndResetActAsThePanelWouldAndAreReported) {
+    testsupport::TempDir tmp;
+    const auto data = tmp / "data";
+    const Outcome levelRun = RunQuorvane(
+        {"--headless", "--offline", "--quiet", "--autoplay", "--seconds", "3", "--debug", "level=3",
+         "--data-dir", data.string(), "--report", (tmp / "level.jsonl").string()},
+        tmp.Path());
+    ASSERT_EQ(levelRun.ExitCode, 0) << levelRun.Err;
+    EXPECT_EQ(ReadFile(data / "quorvane_game_data.data"), R"({"Level_quorvane_level":2})");
+    std::vector<std::string> seen;
+    for (const auto& line : Report(tmp / "level.jsonl")) {
+        if (line["event"] == "debug")
+            seen.push_back("debug " + line["option"].get<std::string>() + "=" +
+                           line["value"].dump() + " at " + line["t"].dump());
+        if (line["event"] == "level_loaded")
+            seen.push_back("level " + line["level"].dump());
+        if (line["event"] == "summary")
+            seen.push_back("summary " + line["debug_options"].dump() + " " + line["level"].dump());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"level 0", "debug Level=3 at 0.0", "level 2",
+                                              "summary 1 2"}));
+    EXPECT_NE(levelRun.Out.find("(shown as 3)"), std::string::npos) << levelRun.Out;
+    const std::string before = IdentifierIn(data);
+    ASSERT_EQ(before.size(), 36u);
+
+    const Outcome resetRun = RunQuorvane(
+        {"--headless", "--offline", "--quiet", "--autoplay", "--seconds", "8", "--debug", "reset@5",
+         "--data-dir", data.string(), "--report", (tmp / "reset.jsonl").string()},
+        tmp.Path());
+    ASSERT_EQ(resetRun.ExitCode, 0) << resetRun.Err;
+    EXPECT_EQ(resetRun.Err, "");
+    const std::string after = IdentifierIn(data);
+    EXPECT_EQ(after.size(), 36u);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(ReadFile(data / "haptics_data.data"), R"({"haptics_on":true})");
+    EXPECT_FALSE(std::filesystem::exists(data / "quorvane_game_data.data"));
+    std::vector<std::string> events;
+    double resetAt = -1.0;
+    nlohmann::json summary;
+    for (const auto& line : Report(tmp / "reset.jsonl")) {
+        const std::string event = line["event"];
+        if (event == "debug") {
+            events.push_back("debug " + line["option"].get<std::string>());
+            EXPECT_TRUE(line["value"].is_null());
+            resetAt = line["t"];
+        } else if (event == "level_loaded") {
+            events.push_back("level " + line["level"].dump());
+        } else if (event == "summary") {
+            summary = line;
+        }
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"level 2", "debug Reset", "level 0"}));
+    EXPECT_GE(resetAt, 5.0 - 1e-6);
+    EXPECT_LT(resetAt, 5.0 + 1.0 / 60.0);
+    EXPECT_EQ(summary["debug_options"], 1);
+    EXPECT_EQ(summary["level"], 0);
+    EXPECT_EQ(summary["file_failures"], 0);
+    EXPECT_GE(summary["game_seconds"].get<double>(), 8.0 - 1e-3) << "played on to the end";
+    EXPECT_NE(resetRun.Out.find("(shown as 1)"), std::string::npos) << resetRun.Out;
 }
 
 TEST(QuorvaneE2ETest, StartLevelStartsTheRunThere) {

@@ -132,8 +132,11 @@ TEST_F(QuorvaneWindowTest, AScriptedRunDrawsTheLevelTheCharacterAndTheInterface)
 
     // Not blank: a lit scene and an interface have many colours.
     EXPECT_GT(a.ColourCount(), 200u);
-    // The camera's background fills the sky above the track (without a camera it is black).
-    EXPECT_GT(a.Share(0.0, 0.15, 1.0, 0.35, Near(0.19f, 0.30f, 0.47f, 12)), 0.2);
+    // The first ambiance's sky fills the space above the track (without a camera it is black):
+    // a gradient of light blues.
+    EXPECT_GT(a.Share(0.0, 0.15, 1.0, 0.35,
+                      [](int r, int g, int bl) { return bl > 150 && bl > r + 25 && g > r; }),
+              0.2);
     // The interface's level badge at the top left: its dark square, and white digits on it.
     EXPECT_GT(a.Share(0.05, 0.04, 0.2, 0.12, Near(0.16f, 0.18f, 0.26f, 12)), 0.4);
     EXPECT_GT(a.Share(0.05, 0.04, 0.2, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.005);
