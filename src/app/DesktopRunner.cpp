@@ -25,6 +25,7 @@
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlFrameRenderer.h"
 #include "platform/render/FixedScreen.h"
+#include "ui/DebugOptions.h"
 
 namespace {
 
@@ -234,7 +235,9 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
             // goes on and the run's exit code says so.
             try {
                 panel.Draw(figures);
-            } catch (const std::exception& e) {
+            } catch (const std::filesystem::filesystem_error& e) {
+                runner.DebugOptionFailed(e);
+            } catch (const ResetRefused& e) {
                 runner.DebugOptionFailed(e);
             }
         }

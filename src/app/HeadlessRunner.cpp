@@ -161,6 +161,8 @@ struct HeadlessRunner::State {
     std::optional<engine::EventToken> FailureToken;
     /// Which --debug requests have run.
     std::vector<bool> DebugDone;
+    /// Requests without a time that a reset at the start made wait for the reloaded game.
+    bool StartRequestsWaiting = false;
     /// The ambiance the level load being reported activated (child index, tag), and the one
     /// before it.
     std::optional<std::pair<int, std::string>> LoadedAmbiance;
@@ -180,13 +182,22 @@ void HeadlessRunner::State::OnFileFailure(const KOZ::PrototypeTemplate::DataFile
 void HeadlessRunner::State::RunDueDebugOptions(bool atStart) {
     const std::vector<DebugRequest>& requests = Config.Options.Debug;
     const double now = Now();
+    // Requests without a time that a reset at the start left waiting are due now.
+    const bool startDue = atStart || StartRequestsWaiting;
+    StartRequestsWaiting = false;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const DebugRequest& request = requests[i];
         if (DebugDone[i])
             continue;
-        const bool due = request.At ? !atStart && now + TimeEpsilon >= *request.At : atStart;
+        const bool due = request.At ? !atStart && now + TimeEpsilon >= *request.At : startDue;
         if (!due)
             continue;
+        // A reset asked for the first scene: the rest act on the game that comes up, so they
+        // wait for the frame after the reload.
+        if (World().LoadPending()) {
+            StartRequestsWaiting = startDue;
+            return;
+        }
         DebugDone[i] = true;
         RunDebugOption(request);
     }
@@ -214,9 +225,9 @@ void HeadlessRunner::State::DebugOptionFailed(const std::exception& error) {
     // state, which the run's exit code says as for a save that failed.
     Services->Log().LogError(std::string("debug option failed: ") + error.what());
     if (const auto* fsError = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-        OnFileFailure({fsError->path1().string(), fsError->code().message()});
+        OnFileFailure({fsError->path1().string(), "not deleted: " + fsError->code().message()});
     } else {
-        OnFileFailure({Services->DataPath().string(), error.what()});
+        OnFileFailure({Services->DataPath().string(), std::string("not wiped: ") + error.what()});
     }
 }
 

@@ -62,15 +62,16 @@ struct DebugName {
     const char* Name;
     const char* Option;
     bool Int;
+    long Min;
     long Max;
 };
 constexpr DebugName DebugNames[] = {
-    {"win", "WinGame", false, 0},
-    {"lose", "LoseGame", false, 0},
-    {"currency", "CurrencyCoins", true, 2147483647L},
+    {"win", "WinGame", false, 0, 0},
+    {"lose", "LoseGame", false, 0, 0},
+    {"currency", "CurrencyCoins", true, 0, 2147483647L},
     // The level is entered as shown (from 1) and stored one lower, within --start-level's range.
-    {"level", "Level", true, RunOptions::MaxStartLevel + 1L},
-    {"reset", "Reset", false, 0},
+    {"level", "Level", true, 1, RunOptions::MaxStartLevel + 1L},
+    {"reset", "Reset", false, 0, 0},
 };
 
 }  // namespace
@@ -102,7 +103,7 @@ DebugRequest ParseDebugRequest(const std::string& text) {
     }
     if (equals == std::string::npos)
         throw RunOptionsError("--debug: " + name + " needs a value, as in " + name + "=3");
-    const long value = ParseCount("--debug " + name, spec.substr(equals + 1), 0);
+    const long value = ParseCount("--debug " + name, spec.substr(equals + 1), known->Min);
     if (value > known->Max)
         throw RunOptionsError("--debug " + name + ": at most " + std::to_string(known->Max));
     request.Value = static_cast<int>(value);

@@ -1,9 +1,11 @@
 #include "ui/DebugOptions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Application.h"
@@ -23,8 +25,12 @@ namespace {
 
 // The instance reaches the application's services, which go with the application: it must not
 // outlive them (a later run would reset through the services of an earlier one).
-[[maybe_unused]] const bool s_registered =
-    engine::StaticState::Register("DebugOptions", [] { DebugOptions::ClearCurrent(); });
+[[maybe_unused]] const bool s_registered = engine::StaticState::Register("DebugOptions", [] {
+    DebugOptions::ClearCurrent();
+    DebugOptions::SetRemoveForTesting(nullptr);
+});
+
+DebugOptions::RemoveFunction s_remove;
 
 /// The entries of a folder, by name, as they are (links not followed).
 std::vector<fs::directory_entry> Entries(const fs::path& folder) {
@@ -50,7 +56,10 @@ bool IsRealFolder(const fs::directory_entry& entry) {
 
 void RemoveOne(const fs::path& path) {
     std::error_code ec;
-    fs::remove(path, ec);
+    if (s_remove)
+        s_remove(path, ec);
+    else
+        fs::remove(path, ec);
     if (ec)
         throw fs::filesystem_error("Reset: cannot delete", path, ec);
 }
@@ -78,6 +87,10 @@ DebugOptions* DebugOptions::Current() {
     return s_current.get();
 }
 
+void DebugOptions::SetRemoveForTesting(RemoveFunction remove) {
+    s_remove = std::move(remove);
+}
+
 void DebugOptions::ClearCurrent() {
     s_current.reset();
 }
@@ -103,10 +116,14 @@ void DebugOptions::Reset() {
     const fs::path folder = application.PersistentDataPath();
     std::error_code ec;
     if (folder.empty())
-        throw std::runtime_error("Reset: the persistent data path is empty; nothing was wiped");
+        throw ResetRefused("Reset: the persistent data path is empty; nothing was wiped");
     if (!fs::is_directory(folder, ec)) {
-        throw std::runtime_error("Reset: the persistent data path '" + folder.string() +
-                                 "' is not a folder; nothing was wiped");
+        throw ResetRefused("Reset: the persistent data path '" + folder.string() +
+                           "' is not a folder; nothing was wiped");
+    }
+    if (const char* why = GuardedFolder(folder)) {
+        throw ResetRefused("Reset: the persistent data path '" + folder.string() + "' " + why +
+                           "; nothing was wiped");
     }
 
     preferences.DeleteAll();
@@ -117,6 +134,33 @@ void DebugOptions::Reset() {
     // Before the reload: a graph that survived it would make the new root's Init fail.
     KOZ::PrototypeTemplate::TemplateGraph::DestroyGraph();
     application.RequestReloadFirstScene();
+}
+
+const char* DebugOptions::GuardedFolder(const fs::path& folder) {
+    // A data folder given as ".", "~" or "/" by mistake must not cost the user that tree.
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec || real.empty())
+        return "cannot be resolved";
+    if (real.has_relative_path() && real.filename().empty())
+        real = real.parent_path();  // "/a/b/" -> "/a/b"
+    if (real == real.root_path())
+        return "is the root of a file system";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        std::error_code homeEc;
+        if (fs::equivalent(real, fs::path(home), homeEc))
+            return "is the home folder";
+    }
+    std::error_code cwdEc;
+    const fs::path cwd = fs::weakly_canonical(fs::current_path(cwdEc), cwdEc);
+    if (!cwdEc && !cwd.empty()) {
+        // The working folder at or below the data folder: the tree would be a checkout or a
+        // project the program was started from.
+        const auto [end, at] = std::mismatch(real.begin(), real.end(), cwd.begin(), cwd.end());
+        if (end == real.end())
+            return "holds the working folder";
+    }
+    return nullptr;
 }
 
 void DebugOptions::WipeFolder(const fs::path& folder) {

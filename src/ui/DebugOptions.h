@@ -4,8 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "platform/core/Event.h"
 #include "platform/render/IDebugPanel.h"
@@ -13,6 +16,13 @@
 namespace engine {
 struct Platform;
 }
+
+/// A reset that refused to start (its data folder is missing or must not be wiped); nothing was
+/// deleted.
+class ResetRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class DebugOptions {
 public:
@@ -60,12 +70,20 @@ public:
     /// graph destroyed; the first scene reloaded (at the next frame boundary). Symbolic links
     /// are removed, never followed. An entry that cannot be removed stops the reset there with a
     /// std::filesystem::filesystem_error naming it (nothing after that step runs). Throws
-    /// std::runtime_error, before anything is deleted, when the data folder path is empty or not
+    /// ResetRefused, before anything is deleted, when the data folder path is empty or not
     /// a folder, and std::logic_error when a service it needs is missing.
     void Reset();
     /// Steps 2 and 3 of Reset on `folder`: its sub-folders (with their contents), then its files
     /// and links, each in name order; the folder itself stays.
     static void WipeFolder(const std::filesystem::path& folder);
+    /// Why a folder may not be wiped (a file system's root, the home folder, a folder holding
+    /// the working folder), or nullptr.
+    static const char* GuardedFolder(const std::filesystem::path& folder);
+    /// Removes one entry, setting the error as std::filesystem::remove does.
+    using RemoveFunction = std::function<void(const std::filesystem::path&, std::error_code&)>;
+    /// Replaces the removal of each entry (null: the file system's own), so that a test run as
+    /// root can see an entry that will not go; static state resets put it back.
+    static void SetRemoveForTesting(RemoveFunction remove);
 
     /// Offered to the panel; none of the options raises it (the panel reads the fields again
     /// after each write).

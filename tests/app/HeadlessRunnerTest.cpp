@@ -18,6 +18,8 @@
 #include "app/Replay.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
 #include "platform/core/World.h"
 #include "platform/render/FixedScreen.h"
 #include "platform/render/RecordingDebugPanel.h"
@@ -396,6 +398,11 @@ TEST_F(HeadlessRunnerTest, AResetWipesTheDataFolderAndTheGameRestartsAsOnAFirstL
     }
     DebugOptions* options = DebugOptions::Current();
     ASSERT_NE(options, nullptr);
+    const engine::Ref<KOZ::PrototypeTemplate::TemplateGraph> oldGraph(
+        *runner.Services()
+             .GetWorld()
+             .GetScene()
+             .FindObjectOfType<KOZ::PrototypeTemplate::TemplateGraph>());
 
     panel.Press("Reset");
     EXPECT_TRUE(std::filesystem::is_empty(data)) << "the reload waits for the frame boundary";
@@ -414,6 +421,14 @@ TEST_F(HeadlessRunnerTest, AResetWipesTheDataFolderAndTheGameRestartsAsOnAFirstL
     EXPECT_EQ(loads[0]["level"], 2);
     EXPECT_EQ(loads[1]["level"], 0);
     EXPECT_NE(KOZ::PrototypeTemplate::TemplateGraph::ReadyCoordinator(), nullptr);
+    // The old graph went, with its coordinator and sender: one graph is left, the new one.
+    EXPECT_FALSE(oldGraph);
+    EXPECT_EQ(runner.Services()
+                  .GetWorld()
+                  .GetScene()
+                  .FindObjectsOfType<KOZ::PrototypeTemplate::TemplateGraph>(true)
+                  .size(),
+              1u);
     EXPECT_TRUE(GameManager::IsGamePlaying());
     // Not started again: the same options, registered once, still listed.
     EXPECT_EQ(DebugOptions::Current(), options);
@@ -493,9 +508,28 @@ TEST_F(HeadlessRunnerTest, DebugRequestsRunAtTheirMomentThroughThePanelAndAreRep
     EXPECT_EQ(summary.LevelsWon + summary.LevelsLost, 0);
 }
 
+// Requests due with a reset act on the game that comes up after it, in the order given.
+TEST_F(HeadlessRunnerTest, RequestsAfterAResetWaitForTheRestartedGame) {
+    for (const char* at : {"", "@0.5"}) {
+        SCOPED_TRACE(std::string("reset") + at);
+        std::ostringstream report;
+        HeadlessRunner runner(
+            Config(Options({"--frames", "60", "--debug", std::string("reset") + at, "--debug",
+                            std::string("level=3") + at},
+                           std::string("data") + at),
+                   &report));
+        const HeadlessRunSummary summary = runner.Run();
+        const auto loads = Events(Lines(report.str()), "level_loaded");
+        ASSERT_EQ(loads.size(), 3u);  // the first start, the restart, then the level entered
+        EXPECT_EQ(loads[1]["level"], 0);
+        EXPECT_EQ(loads[2]["level"], 2);
+        EXPECT_EQ(summary.Level, 2);
+        EXPECT_EQ(FileText(tmp / (std::string("data") + at) / "quorvane_game_data.data"),
+                  R"({"Level_quorvane_level":2})");
+    }
+}
+
 TEST_F(HeadlessRunnerTest, AResetThatCannotDeleteAFileIsAFileFailureAndTheGamePlaysOn) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root deletes from a read-only folder";
     const std::filesystem::path locked = tmp / "data" / "locked";
     std::filesystem::create_directories(locked);
     std::ofstream(locked / "stuck.txt") << "x";
@@ -506,11 +540,23 @@ TEST_F(HeadlessRunnerTest, AResetThatCannotDeleteAFileIsAFileFailureAndTheGamePl
         ~Unlock() {
             std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add);
+            DebugOptions::SetRemoveForTesting(nullptr);
         }
     } unlock{locked};
     std::ostringstream report;
     HeadlessRunner runner(
         Config(Options({"--frames", "60", "--start-level", "1", "--debug", "reset@0.2"}), &report));
+    // After the services started (they reset static state, the seam included).
+    if (::geteuid() == 0) {
+        // Root deletes from a read-only folder: the file system's refusal is played instead.
+        DebugOptions::SetRemoveForTesting(
+            [locked](const std::filesystem::path& path, std::error_code& ec) {
+                if (path.parent_path() == locked)
+                    ec = std::make_error_code(std::errc::permission_denied);
+                else
+                    std::filesystem::remove(path, ec);
+            });
+    }
     const HeadlessRunSummary summary = runner.Run();
     EXPECT_EQ(summary.Frames, 60);
     EXPECT_EQ(summary.FileFailures, 1);
@@ -518,6 +564,8 @@ TEST_F(HeadlessRunnerTest, AResetThatCannotDeleteAFileIsAFileFailureAndTheGamePl
     const std::vector<Json> lines = Lines(report.str());
     ASSERT_EQ(Events(lines, "file_failed").size(), 1u);
     EXPECT_EQ(Events(lines, "file_failed")[0]["file"], "stuck.txt");
+    EXPECT_EQ(Events(lines, "file_failed")[0]["what"].get<std::string>().rfind("not deleted: ", 0),
+              0u);
     EXPECT_EQ(Events(lines, "level_loaded").size(), 1u) << "no restart";
     EXPECT_EQ(summary.Level, 1);
     EXPECT_TRUE(std::filesystem::exists(locked / "stuck.txt"));

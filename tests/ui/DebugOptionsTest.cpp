@@ -3,7 +3,9 @@
 #include "ui/DebugOptions.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -242,8 +244,6 @@ TEST_F(DebugOptionsResetTest, TheResetWipesTheDataFolderInOrderThenAsksForTheFir
 }
 
 TEST_F(DebugOptionsResetTest, AnEntryThatCannotBeDeletedStopsTheResetThereNamingIt) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root deletes from a read-only folder";
     // "locked" comes before "screens": the folders go first, in name order.
     fs::create_directories(data / "locked");
     Write(data / "locked" / "stuck.txt", "x");
@@ -252,8 +252,21 @@ TEST_F(DebugOptionsResetTest, AnEntryThatCannotBeDeletedStopsTheResetThereNaming
                     fs::perm_options::remove);
     struct Unlock {
         fs::path Folder;
-        ~Unlock() { fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add); }
+        ~Unlock() {
+            fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add);
+            DebugOptions::SetRemoveForTesting(nullptr);
+        }
     } unlock{data / "locked"};
+    if (::geteuid() == 0) {
+        // Root deletes from a read-only folder: the file system's refusal is played instead.
+        DebugOptions::SetRemoveForTesting(
+            [locked = data / "locked"](const fs::path& path, std::error_code& ec) {
+                if (path.parent_path() == locked)
+                    ec = std::make_error_code(std::errc::permission_denied);
+                else
+                    fs::remove(path, ec);
+            });
+    }
 
     try {
         panel.Press("Reset");
@@ -300,7 +313,51 @@ TEST_F(DebugOptionsResetTest, ADataPathThatIsEmptyOrNotAFolderIsRefusedBeforeAny
         EXPECT_EQ(panel.DestroyCount(), 0);
         EXPECT_NE(TemplateGraph::ReadyCoordinator(), nullptr);
         EXPECT_EQ(app.ReloadRequests(), 0);
+        DebugOptions::ClearCurrent();  // it points at this iteration's platform
     }
+}
+
+// A data folder given as "." in a checkout or as the home folder: the reset refuses it whole.
+TEST_F(DebugOptionsResetTest, TheHomeFolderOrOneHoldingTheWorkingFolderIsNeverWiped) {
+    const fs::path guarded = outside / "project";
+    fs::create_directories(guarded / "src");
+    Write(guarded / "keep.txt", "mine");
+    const fs::path cwd = fs::current_path();
+    const char* home = std::getenv("HOME");
+    const std::string oldHome = home != nullptr ? home : "";
+    struct Case {
+        const char* Name;
+        fs::path WorkingFolder;
+        fs::path Home;
+        fs::path DataPath;
+    };
+    const Case cases[] = {
+        {"working folder inside", guarded / "src", outside.Path(), guarded},
+        {"working folder itself, as a relative path", guarded, outside.Path(), "."},
+        {"the home folder, with a trailing slash", cwd, guarded, guarded.string() + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::current_path(c.WorkingFolder);
+        ::setenv("HOME", c.Home.c_str(), 1);
+        engine::ApplicationInfo info;
+        info.Identifier = "com.example.test";
+        info.PersistentDataPath = c.DataPath.string();
+        engine::Application app(info);
+        engine::Platform platform = world.GetPlatform();
+        platform.Application = &app;
+        DebugOptions& options = DebugOptions::OnStartup(platform);
+        EXPECT_THROW(options.Reset(), std::runtime_error);
+        fs::current_path(cwd);
+        ::setenv("HOME", oldHome.c_str(), 1);
+        EXPECT_EQ(engine::files::ReadAll(guarded / "keep.txt"), "mine");
+        EXPECT_TRUE(fs::is_directory(guarded / "src"));
+        EXPECT_TRUE(world.Preferences().HasKey("volume"));
+        EXPECT_EQ(app.ReloadRequests(), 0);
+        DebugOptions::ClearCurrent();
+    }
+    EXPECT_EQ(DebugOptions::GuardedFolder("/"), std::string("is the root of a file system"));
+    EXPECT_EQ(DebugOptions::GuardedFolder(data), nullptr);
 }
 
 }  // namespace

@@ -402,6 +402,9 @@ void Scene::Compact() {
 }
 
 void Scene::Clear(std::string newName, bool everything) {
+    // What was destroyed before the load goes first, survivors of scene loads included: the
+    // clear below keeps those and forgets the queue.
+    FlushDestroyed();
     {
         WalkScope walk(_walkDepth);
         // Indexed: OnDestroy may create objects, which are cleared as well.

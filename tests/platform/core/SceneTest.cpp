@@ -450,6 +450,29 @@ TEST_F(SceneTest, SceneReloadKeepsSurvivorsAndRebuildsTheRest) {
     Singleton::Instance.Reset();
 }
 
+// The debug panel's reset: the graph destroys itself, then the first scene is asked for. The reload
+// must not keep the doomed survivor, and the new graph takes its place.
+TEST_F(SceneTest, ASurvivorDestroyedInTheFrameOfAReloadGoesWithIt) {
+    engine::SceneDefinition first{
+        "Main", [](engine::Scene& s) { s.CreateGameObject("Graph").AddComponent<Singleton>(); }};
+    Singleton::Instance.Reset();
+    world.LoadScene(first);
+    const Ref<Singleton> old = Singleton::Instance;
+    ASSERT_TRUE(old);
+    world.Step();
+
+    // Between frames, as the runner presses the panel's button: the load opens the next frame.
+    scene.Destroy(old->GetGameObject());
+    Singleton::Instance.Reset();
+    world.App().RequestReloadFirstScene();
+    world.Step();
+
+    EXPECT_FALSE(old);
+    ASSERT_TRUE(Singleton::Instance);
+    EXPECT_EQ(scene.FindObjectsOfType<Singleton>(true).size(), 1u);
+    Singleton::Instance.Reset();
+}
+
 TEST_F(SceneTest, SceneLoadAskedForInsideAHookWaitsForTheFrameEnd) {
     struct LoadsNext : engine::Component {
         engine::SceneDefinition Next;
