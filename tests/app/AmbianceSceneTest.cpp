@@ -58,7 +58,7 @@ TEST_F(AmbianceSceneTest, TheShippedAmbianceLoadsWithFourDistinctThemes) {
     ASSERT_NE(content->Themes, nullptr);
     const auto& preset = *content->AmbiancePreset;
     ASSERT_GE(preset.AmbientCount(), 4);
-    for (const char* driven : {"Ground", "Wall", "Arrows", "Finish"})
+    for (const char* driven : {"Ground", "Wall", "Arrows", "Finish", "Grass"})
         EXPECT_NE(preset.AmbientMaterials[0].GetMaterialIndex(*content->Materials->Find(driven)),
                   -1)
             << driven;
@@ -100,6 +100,7 @@ TEST_F(AmbianceSceneTest, TwelveLevelsWalkThroughTheFourAmbiances) {
     const auto content = GameContent::Load(Assets());
     const auto& preset = *content->AmbiancePreset;
 
+    services.GetWorld().Tick(1.0f / 60.0f);  // the first patches take their blades
     for (int level = 0; level < 12; ++level) {
         ASSERT_EQ(parts.Level->LevelId(), level);
         const int expected = level / 3;
@@ -125,6 +126,22 @@ TEST_F(AmbianceSceneTest, TwelveLevelsWalkThroughTheFourAmbiances) {
         EXPECT_EQ(renderer->SharedMaterial()->Color(),
                   preset.AmbientMaterials[expected].Item(1).GetColor("_Color"))
             << "level " << level;
+        // The grass blades of the level's patches too, root and tip.
+        const engine::Material& grass = *content->Materials->Find("Grass");
+        const auto& ambient = preset.AmbientMaterials[expected];
+        const int grassIndex = ambient.GetMaterialIndex(grass);
+        ASSERT_NE(grassIndex, -1);
+        engine::MaterialPtr liveGrass;
+        for (const engine::MeshRenderer* r :
+             services.GetWorld().GetScene().FindObjectsOfType<engine::MeshRenderer>(true)) {
+            if (r->SharedMaterial() != nullptr && r->SharedMaterial()->Name() == "Grass")
+                liveGrass = r->SharedMaterial();
+        }
+        ASSERT_NE(liveGrass, nullptr) << "a blade at level " << level;
+        for (const char* colour : {"_Color", "_TipColor"}) {
+            EXPECT_EQ(liveGrass->GetColor(colour), ambient.Item(grassIndex).GetColor(colour))
+                << colour << " at level " << level;
+        }
         parts.Flow->OnWinWindowClosed();
     }
     ASSERT_EQ(loaded.size(), 13u);
