@@ -79,14 +79,14 @@ constexpr DebugName DebugNames[] = {
 DebugRequest ParseDebugRequest(const std::string& text) {
     const std::string usage =
         " (win, lose, currency=N, level=N or reset, each with an optional @SECONDS)";
-    std::string spec = text;
+    std::string body = text;
     DebugRequest request;
-    if (const std::size_t at = spec.find('@'); at != std::string::npos) {
-        request.At = ParseNumber("--debug", spec.substr(at + 1), false);
-        spec.resize(at);
+    if (const std::size_t at = body.find('@'); at != std::string::npos) {
+        request.At = ParseNumber("--debug", body.substr(at + 1), false);
+        body.resize(at);
     }
-    const std::size_t equals = spec.find('=');
-    const std::string name = spec.substr(0, equals);
+    const std::size_t equals = body.find('=');
+    const std::string name = body.substr(0, equals);
     const DebugName* known = nullptr;
     for (const DebugName& candidate : DebugNames) {
         if (name == candidate.Name)
@@ -103,7 +103,7 @@ DebugRequest ParseDebugRequest(const std::string& text) {
     }
     if (equals == std::string::npos)
         throw RunOptionsError("--debug: " + name + " needs a value, as in " + name + "=3");
-    const long value = ParseCount("--debug " + name, spec.substr(equals + 1), known->Min);
+    const long value = ParseCount("--debug " + name, body.substr(equals + 1), known->Min);
     if (value > known->Max)
         throw RunOptionsError("--debug " + name + ": at most " + std::to_string(known->Max));
     request.Value = static_cast<int>(value);
