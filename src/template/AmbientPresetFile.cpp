@@ -1,5 +1,6 @@
 #include "template/AmbientPresetFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -85,8 +86,65 @@ struct Reader {
             Records<MaterialTexture>(node, "textures", [&](const Node& r) { return Texture(r); });
         auto vectors = Records<MaterialVector>(node, "vectors",
                                                [](const Node& r) { return Vector4(r, "value"); });
+        CheckProperties(node, driven);
         return SerializedMaterial(std::move(shader), std::move(asset), std::move(colors),
                                   std::move(floats), std::move(textures), std::move(vectors));
+    }
+
+    /// A capture holds every colour, float and vector property of its shader and every texture
+    /// name of its material, under their own kinds: a misnamed or missing one would be written
+    /// back as black, zero or no texture at each activation.
+    static void CheckProperties(const Node& node, const engine::Material& driven) {
+        const engine::Shader& shader = driven.GetShader();
+        const std::vector<std::string>& textureNames = driven.GetTexturePropertyNames();
+        struct Kind {
+            const char* Key;
+            const char* What;
+            engine::ShaderPropertyType Type;
+        };
+        constexpr Kind kinds[] = {
+            {"colors", "colour", engine::ShaderPropertyType::Color},
+            {"floats", "float", engine::ShaderPropertyType::Float},
+            {"vectors", "vector", engine::ShaderPropertyType::Vector},
+            {"textures", "texture", engine::ShaderPropertyType::Texture},
+        };
+        for (const Kind& kind : kinds) {
+            const bool textures = kind.Type == engine::ShaderPropertyType::Texture;
+            const auto declared = [&](const std::string& name) {
+                if (textures)
+                    return std::find(textureNames.begin(), textureNames.end(), name) !=
+                           textureNames.end();
+                const engine::ShaderProperty* property = shader.FindProperty(name);
+                return property != nullptr && property->Type == kind.Type;
+            };
+            std::vector<std::string> seen;
+            const std::size_t count = ListSize(node, kind.Key);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Node record = node[kind.Key][i];
+                const std::string name = record["name"].AsString();
+                if (!declared(name)) {
+                    record["name"].Fail(std::string("is not a ") + kind.What + " property of " +
+                                        (textures ? "the material " + Excerpt(driven.Name())
+                                                  : "the shader " + Excerpt(shader.Name())));
+                }
+                seen.push_back(name);
+            }
+            const auto missing = [&](const std::string& name) {
+                if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+                    node.Fail(std::string("lacks the ") + kind.What + " property " + Excerpt(name) +
+                              " (a capture holds every one)");
+                }
+            };
+            if (textures) {
+                for (const std::string& name : textureNames)
+                    missing(name);
+            } else {
+                for (const engine::ShaderProperty& property : shader.Properties()) {
+                    if (property.Type == kind.Type)
+                        missing(property.Name);
+                }
+            }
+        }
     }
 
     void ReadSkyboxes(const Node& root) {

@@ -75,10 +75,18 @@ protected:
 
     /// A small good file, as authored.
     static Json GoodFile() {
+        // Every property of its shader, as a capture writes it; the plain shader has no floats
+        // or vectors, so those lists are left out.
         const auto material = [](const char* shader, const char* asset, Json color) {
-            return Json{{"shader", shader},
-                        {"asset", asset},
-                        {"colors", Json::array({Json{{"name", "_Color"}, {"value", color}}})}};
+            Json m = {{"shader", shader},
+                      {"asset", asset},
+                      {"colors", Json::array({Json{{"name", "_Color"}, {"value", color}}})},
+                      {"textures", Json::array({Json{{"name", "_MainTex"}, {"value", nullptr}}})}};
+            if (std::string(shader) == "Lit") {
+                m["floats"] = Json::array({Json{{"name", "_Gloss"}, {"value", 0.5}}});
+                m["vectors"] = Json::array({Json{{"name", "_Wind"}, {"value", {0, 0, 1, 0}}}});
+            }
+            return m;
         };
         Json day = {{"tag", "Day"},
                     {"useFogColor", true},
@@ -120,7 +128,8 @@ TEST_F(AmbientPresetFileTest, AGoodFileReadsIntoAPreset) {
     EXPECT_EQ(day.Skybox()->GetShader().Name(), "Skybox");
     EXPECT_EQ(day.Skybox()->GetColor("_TopColor"), glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
     EXPECT_EQ(day.Item(0).GetColor("_Color"), glm::vec4(0.2f, 0.8f, 0.2f, 1.0f));
-    EXPECT_EQ(day.Item(0).FloatCount(), 0) << "absent lists read as empty";
+    EXPECT_EQ(day.Item(0).GetFloat("_Gloss"), 0.5f);
+    EXPECT_EQ(day.Item(1).FloatCount(), 0) << "absent lists read as empty";
     ASSERT_EQ(preset->ScenesAmbient.size(), 1u);
     EXPECT_EQ(preset->ScenesAmbient[0].SceneName, "Game");
 }
@@ -225,6 +234,17 @@ TEST_F(AmbientPresetFileTest, BadFilesAreRefusedWithTheFileThePlaceAndTheProblem
          "ambiances[0].materials[0].vectors[0].value", "[x, y, z, w]"},
         {"a missing camera colour", [](Json& j) { j["ambiances"][0].erase("cameraColor"); },
          "ambiances[0]", "cameraColor"},
+        {"a misnamed colour property",
+         [](Json& j) { j["ambiances"][0]["materials"][0]["colors"][0]["name"] = "_Colr"; },
+         "ambiances[0].materials[0].colors[0].name", "is not a colour property of the shader"},
+        {"a float recorded as a colour",
+         [](Json& j) { j["ambiances"][0]["materials"][0]["colors"][0]["name"] = "_Gloss"; },
+         "ambiances[0].materials[0].colors[0].name", "is not a colour property"},
+        {"a property left out", [](Json& j) { j["ambiances"][0]["materials"][0].erase("floats"); },
+         "ambiances[0].materials[0]", "lacks the float property _Gloss"},
+        {"a texture name the material does not have",
+         [](Json& j) { j["ambiances"][0]["materials"][1]["textures"][0]["name"] = "_BumpMap"; },
+         "ambiances[0].materials[1].textures[0].name", "is not a texture property"},
     };
     for (const Case& c : cases) {
         Json json = GoodFile();
