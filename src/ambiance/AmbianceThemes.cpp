@@ -93,6 +93,9 @@ AmbianceThemes AmbianceThemes::LoadFile(const std::filesystem::path& file,
     };
 
     const Node themes = root["themes"].RequireArray();
+    // The manager picks a child at every level load: without one the first load would fail.
+    if (themes.Size() == 0)
+        themes.Fail("needs at least one theme");
     for (std::size_t t = 0; t < themes.Size(); ++t) {
         const Node theme = themes[t].RequireObject();
         AllowOnly(theme, {"tag", "scenery"});

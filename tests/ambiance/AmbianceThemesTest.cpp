@@ -112,6 +112,10 @@ TEST_F(AmbianceThemesTest, BadThemesAreRefusedWithThePlace) {
          "fog.end", "beyond"},
         {"an unknown member", [](Json& j) { j["themes"][1]["props"] = Json::array(); }, "themes[1]",
          "props"},
+        // With no child the first level load would fail; and every theme's tag must be one of
+        // the preset's, so an empty preset fails on the first tag.
+        {"no theme", [](Json& j) { j["themes"] = Json::array(); }, "themes",
+         "needs at least one theme"},
     };
     for (const Case& c : cases) {
         engine::MaterialTable fresh;
