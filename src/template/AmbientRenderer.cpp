@@ -13,8 +13,9 @@ void AmbientRenderer::Awake() {
 }
 
 void AmbientRenderer::Initialize() {
-    _renderer = GetGameObject().GetComponent<engine::Renderer>();
-    _originMaterial = _renderer != nullptr ? _renderer->SharedMaterial() : nullptr;
+    engine::Renderer* renderer = GetGameObject().GetComponent<engine::Renderer>();
+    _renderer = renderer;
+    _originMaterial = renderer != nullptr ? renderer->SharedMaterial() : nullptr;
     _init = true;
 }
 
@@ -27,13 +28,14 @@ void AmbientRenderer::Init(const AmbientMaterial& ambient) {
 void AmbientRenderer::ApplyAmbient(const AmbientMaterial& ambient) {
     if (!_init)
         Initialize();
-    if (_originMaterial == nullptr || _renderer == nullptr)
+    engine::Renderer* renderer = _renderer.Get();
+    if (_originMaterial == nullptr || renderer == nullptr)
         return;
     GetWorld().Log().Log(_originMaterial->Name());
     const int index = ambient.GetMaterialIndex(*_originMaterial);
     if (index == -1)
         return;
-    if (engine::MaterialPtr instance = _renderer->GetMaterial())
+    if (engine::MaterialPtr instance = renderer->GetMaterial())
         ambient.Item(index).ApplyTo(*instance);
 }
 

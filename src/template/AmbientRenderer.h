@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/render/Material.h"
 
 namespace engine {
@@ -32,7 +33,8 @@ private:
     void Initialize();
 
     bool _init = false;
-    engine::Renderer* _renderer = nullptr;  ///< on the same object, so it lives as long as this
+    /// On the same object; checked, since a component may be destroyed on its own.
+    engine::Ref<engine::Renderer> _renderer;
     engine::MaterialPtr _originMaterial;
 };
 

@@ -26,10 +26,10 @@ void AmbientSprite::Init(const AmbientMaterial& ambient) {
 void AmbientSprite::SetColor(const glm::vec4& color) {
     if (!_init)
         Initialize();
-    if (_spriteRenderer != nullptr)
-        _spriteRenderer->SetColor(color);
-    if (_rawGraphic != nullptr)
-        _rawGraphic->SetColor(color);
+    if (engine::SpriteRenderer* sprite = _spriteRenderer.Get())
+        sprite->SetColor(color);
+    if (engine::Graphic* graphic = _rawGraphic.Get())
+        graphic->SetColor(color);
 }
 
 }  // namespace KOZ::PrototypeTemplate

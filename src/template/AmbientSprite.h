@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 namespace engine {
 class Graphic;
@@ -34,8 +35,9 @@ private:
     void Initialize();
 
     bool _init = false;
-    engine::SpriteRenderer* _spriteRenderer = nullptr;  ///< same object: lives as long as this
-    engine::Graphic* _rawGraphic = nullptr;
+    /// On the same object; checked, since a component may be destroyed on its own.
+    engine::Ref<engine::SpriteRenderer> _spriteRenderer;
+    engine::Ref<engine::Graphic> _rawGraphic;
 };
 
 }  // namespace KOZ::PrototypeTemplate

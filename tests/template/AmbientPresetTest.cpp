@@ -98,6 +98,8 @@ TEST_F(AmbientPresetTest, ActivationWritesTheMaterialsAndWhatTheFlagsAllow) {
         night.UseSkybox = c.Skybox;
         night.UseBackgroundColor = c.Background;
         night.SetCameraColor({0.0f, 0.1f, 0.2f, 1.0f}, local.GetScene());
+        if (camera != nullptr)
+            camera->SetBackgroundColor(glm::vec4(0.3f));  // only the activation may change it
         ground->SetColor(Black);
         const glm::vec4 fogBefore = engine::RenderSettings::FogColor();
 
@@ -190,6 +192,12 @@ TEST_F(AmbientPresetTest, SpritesTakeTheirNamedColourOrKeepTheirOwn) {
     EXPECT_EQ(preset.AmbientMaterials[1].GetColor(1), Black);
     preset.AmbientMaterials[1].DelColor(MaterialColor("Accent", Red));
     EXPECT_EQ(preset.AmbientMaterials[1].ColorCount(), 0);
+
+    // A graphic destroyed on its own leaves the sprite with nothing to colour, not a dangling one.
+    scene.Destroy(image);
+    world.Step();
+    unmatched.SetColor(Red);
+    EXPECT_EQ(sprite.Color(), Red);
 }
 
 TEST_F(AmbientPresetTest, CaptureTakesTheFogAndTheMainCamerasBackground) {
