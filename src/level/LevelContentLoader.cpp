@@ -970,6 +970,12 @@ private:
             d.Props.empty() || d.Path == d.Props || d.Path.starts_with(d.Props + "/");
         if (below)
             node["path"].Fail("the path must not move with the prop (\"props\" holds it)");
+        // A prop among its own waypoints would count as one it always stands on.
+        const std::size_t slash = d.Props.rfind('/');
+        if (d.Props.substr(0, slash == std::string::npos ? 0 : slash) == d.Path) {
+            PlaceOf(node, "props")
+                .Fail("the prop must not be one of its own waypoints (a child of \"path\")");
+        }
         if (path->Children.empty())
             node["path"].Fail("the path has no waypoint (its children are the waypoints)");
         if (!d.Looping && path->Children.size() < 2)
