@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "template/AmbientSprite.h"
 #include "ui/ButtonUI.h"
 #include "ui/DisplayUI.h"
 #include "ui/HeartUI.h"
@@ -142,6 +143,9 @@ DisplayUI& MakeLevelBadge(Scene& scene, GameObject& parent, const std::string& n
     Image& badge = MakeImage(scene, parent, name, Centered(position, {130.0f, 130.0f}),
                              "level_badge", Colors::Badge);
     GameObject& object = badge.GetGameObject();
+    // The badges wear the ambiance's "Shade" colour (their own until an ambiance names one).
+    object.AddComponent<KOZ::PrototypeTemplate::AmbientSprite>().ColorID =
+        GameInterfaceBuilder::BadgeColorId;
     Text& label = MakeText(scene, object, "Label", Stretch, "", 64);
     auto& display = object.AddComponent<DisplayUI>();
     display.SetRect(*object.GetComponent<RectTransform>());

@@ -21,6 +21,8 @@ public:
     static constexpr const char* RootName = "GameInterface";
     static constexpr const char* EventSystemName = "EventSystem";
     static constexpr const char* LevelWindowName = "LevelWindow";
+    /// The ambiance's named colour the level badges take.
+    static constexpr const char* BadgeColorId = "Shade";
     static constexpr const char* InGameWindowName = "InGameWindow";
     static constexpr const char* TutorialWindowName = "TutorialWindow";
     static constexpr const char* WinWindowName = "WinWindow";

@@ -19,11 +19,13 @@
 #include "level/LevelManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/json/Content.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MaterialTable.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Image.h"
 #include "support/TempDir.h"
 #include "template/AmbientPreset.h"
 
@@ -126,6 +128,14 @@ TEST_F(AmbianceSceneTest, TwelveLevelsWalkThroughTheFourAmbiances) {
         EXPECT_EQ(renderer->SharedMaterial()->Color(),
                   preset.AmbientMaterials[expected].Item(1).GetColor("_Color"))
             << "level " << level;
+        // The level badges wear the theme's named colour.
+        for (const char* badge : {"CurrentLevel", "NextLevel"}) {
+            const engine::GameObject* object = services.GetWorld().GetScene().Find(badge);
+            ASSERT_NE(object, nullptr) << badge;
+            EXPECT_EQ(object->GetComponent<engine::Image>()->Color(),
+                      preset.AmbientMaterials[expected].GetColor("Shade"))
+                << badge << " at level " << level;
+        }
         // The grass blades of the level's patches too, root and tip.
         const engine::Material& grass = *content->Materials->Find("Grass");
         const auto& ambient = preset.AmbientMaterials[expected];

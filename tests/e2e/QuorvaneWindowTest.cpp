@@ -137,8 +137,9 @@ TEST_F(QuorvaneWindowTest, AScriptedRunDrawsTheLevelTheCharacterAndTheInterface)
     EXPECT_GT(a.Share(0.0, 0.15, 1.0, 0.35,
                       [](int r, int g, int bl) { return bl > 150 && bl > r + 25 && g > r; }),
               0.2);
-    // The interface's level badge at the top left: its dark square, and white digits on it.
-    EXPECT_GT(a.Share(0.05, 0.04, 0.2, 0.12, Near(0.16f, 0.18f, 0.26f, 12)), 0.4);
+    // The interface's level badge at the top left: its square in the first ambiance's "Shade"
+    // (a dark green), and white digits on it.
+    EXPECT_GT(a.Share(0.05, 0.04, 0.2, 0.12, Near(0.2f, 0.35f, 0.2f, 12)), 0.4);
     EXPECT_GT(a.Share(0.05, 0.04, 0.2, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.005);
     EXPECT_LT(a.Share(0.05, 0.04, 0.2, 0.12, Near(1.0f, 1.0f, 1.0f, 30)), 0.4);
     // The ground is green below the horizon.
