@@ -49,6 +49,9 @@ void AmbianceManager::LoadLevel(int level) {
                                 " has been destroyed");
     _currentAmbiance = *current;
     _currentIndex = index;
+    // Activated before the child is shown: an AmbientSprite or AmbientRenderer inside a theme
+    // that is still hidden is not reached by this activation (the shipped scenery has none; a
+    // theme that needs them should Init them when it shows).
     if (preset != nullptr)
         preset->Active(current->AmbianceTag, true, GetScene());
     for (const engine::Ref<Ambiance>& ref : _ambiances) {
