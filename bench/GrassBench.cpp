@@ -16,6 +16,7 @@
 #include <glm/vec4.hpp>
 
 #include "CountingAllocator.h"
+#include "FixedLevels.h"
 #include "ScratchFolder.h"
 #include "app/HeadlessRunner.h"
 #include "level/GrassManager.h"
@@ -37,23 +38,6 @@ namespace {
 using bench::ScratchFolder;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFixedLevels = 9;
-
-HeadlessRunConfig GrassConfigFor(int level, const ScratchFolder& data, engine::ILog& log) {
-    HeadlessRunConfig config;
-    config.Options.Headless = true;
-    config.Options.Autoplay = true;
-    config.Options.Offline = true;
-    config.Options.Quiet = true;
-    config.Options.Seed = 3;
-    config.Options.Frames = 1000000;
-    config.Options.StartLevel = level;
-    config.Options.DataDir = data.Path.string();
-    config.AssetsDir = QV_ASSETS_DIR;
-    config.Log = &log;
-    return config;
-}
-
 std::size_t BladesOf(HeadlessRunner& runner) {
     const auto* grass = runner.Services().GetWorld().GetScene().FindObjectOfType<GrassManager>();
     return grass != nullptr && grass->GrassPool() != nullptr ? grass->GrassPool()->Picked().size()
@@ -62,18 +46,7 @@ std::size_t BladesOf(HeadlessRunner& runner) {
 
 /// The fixed level with the most blades once its patches have started.
 int GrassiestLevel(engine::ILog& log) {
-    int best = 0;
-    std::size_t most = 0;
-    for (int level = 0; level < kFixedLevels; ++level) {
-        ScratchFolder data;
-        HeadlessRunner runner(GrassConfigFor(level, data, log));
-        runner.Step();
-        if (const std::size_t blades = BladesOf(runner); blades > most) {
-            most = blades;
-            best = level;
-        }
-    }
-    return best;
+    return bench::HighestFixedLevel(log, BladesOf);
 }
 
 /// The peer: the same arithmetic as GrassBend::TipOffset over (x, y, z, height) records.
@@ -119,7 +92,7 @@ void BM_GrassBendHeaviestLevel(benchmark::State& state) {
     engine::NullLog log;
     static const int level = GrassiestLevel(log);
     ScratchFolder data;
-    HeadlessRunner runner(GrassConfigFor(level, data, log));
+    HeadlessRunner runner(bench::FixedLevelConfig(level, data, log));
     runner.Step();
     engine::Scene& scene = runner.Services().GetWorld().GetScene();
     const engine::Camera* camera = engine::Camera::Main(scene);

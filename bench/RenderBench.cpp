@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "CountingAllocator.h"
+#include "FixedLevels.h"
 #include "ScratchFolder.h"
 #include "app/DesktopRunner.h"
 #include "app/HeadlessRunner.h"
@@ -37,41 +38,15 @@ using bench::ScratchFolder;
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
-constexpr int kFixedLevels = 9;
 constexpr int kWarmUpFrames = 240;  // four seconds into the level: enemies awake, bullets out
 
 using Clock = std::chrono::steady_clock;
 
-HeadlessRunConfig ConfigFor(int level, const ScratchFolder& data, engine::ILog& log) {
-    HeadlessRunConfig config;
-    config.Options.Headless = true;
-    config.Options.Autoplay = true;
-    config.Options.Offline = true;
-    config.Options.Quiet = true;
-    config.Options.Seed = 3;
-    config.Options.Frames = 1000000;
-    config.Options.StartLevel = level;
-    config.Options.DataDir = data.Path.string();
-    config.AssetsDir = QV_ASSETS_DIR;
-    config.Log = &log;
-    return config;
-}
-
 /// The fixed level whose scene holds the most objects once it has loaded.
 int HeaviestLevel(engine::ILog& log) {
-    int best = 0;
-    std::size_t most = 0;
-    for (int level = 0; level < kFixedLevels; ++level) {
-        ScratchFolder data;
-        HeadlessRunner runner(ConfigFor(level, data, log));
-        runner.Step();
-        const std::size_t objects = runner.Services().GetWorld().GetScene().ObjectCount();
-        if (objects > most) {
-            most = objects;
-            best = level;
-        }
-    }
-    return best;
+    return bench::HighestFixedLevel(log, [](HeadlessRunner& runner) {
+        return runner.Services().GetWorld().GetScene().ObjectCount();
+    });
 }
 
 void BM_RenderHeaviestLevel(benchmark::State& state) {
@@ -84,7 +59,7 @@ void BM_RenderHeaviestLevel(benchmark::State& state) {
     engine::NullLog log;
     static const int level = HeaviestLevel(log);
     ScratchFolder data;
-    HeadlessRunner runner(ConfigFor(level, data, log));
+    HeadlessRunner runner(bench::FixedLevelConfig(level, data, log));
     engine::World& world = runner.Services().GetWorld();
     const engine::FixedScreen& screen = runner.Services().Screen();
     engine::GlFrameRenderer renderer(DesktopRunner::DefaultFontFile());
