@@ -2,14 +2,32 @@
 
 namespace engine::gl {
 
-const char* const SceneShaders::MeshVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
+// Pieces the mesh and grass programs share, joined to their sources at compile time.
+
+// The mesh vertex and its per-instance model matrix (attribute locations the renderer binds).
+#define QV_INSTANCED_MESH_INPUTS                 \
+    "layout(location = 0) in vec3 a_position;\n" \
+    "layout(location = 1) in vec3 a_normal;\n"   \
+    "layout(location = 2) in vec2 a_uv;\n"       \
+    "layout(location = 3) in vec4 a_model0;\n"   \
+    "layout(location = 4) in vec4 a_model1;\n"   \
+    "layout(location = 5) in vec4 a_model2;\n"   \
+    "layout(location = 6) in vec4 a_model3;\n"
+
+// Linear fog by distance from the camera: u_fog is (on, start, end).
+#define QV_FOG                                                                                 \
+    "uniform vec3 u_cameraPosition;\n"                                                         \
+    "uniform vec3 u_fog;\n"                                                                    \
+    "uniform vec3 u_fogColor;\n"                                                               \
+    "vec3 ApplyFog(vec3 rgb, vec3 world) {\n"                                                  \
+    "    if (u_fog.x < 0.5)\n"                                                                 \
+    "        return rgb;\n"                                                                    \
+    "    float distance = length(world - u_cameraPosition);\n"                                 \
+    "    float keep = clamp((u_fog.z - distance) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);\n" \
+    "    return mix(u_fogColor, rgb, keep);\n"                                                 \
+    "}\n"
+
+const char* const SceneShaders::MeshVertex = QV_INSTANCED_MESH_INPUTS R"(
 uniform mat4 u_viewProjection;
 uniform vec4 u_textureScaleOffset;
 out vec3 v_world;
@@ -26,7 +44,7 @@ void main() {
 )";
 
 // Compiled twice: with LIT defined (the sun and the ambient light) and without.
-const char* const SceneShaders::MeshFragment = R"(
+const char* const SceneShaders::MeshFragment = QV_FOG R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
@@ -35,9 +53,6 @@ uniform sampler2D u_mainTex;
 uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
-uniform vec3 u_cameraPosition;
-uniform vec3 u_fog;
-uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
     vec4 base = u_color * texture(u_mainTex, v_uv);
@@ -47,11 +62,7 @@ void main() {
     float diffuse = max(dot(n, u_lightDirection), 0.0);
     rgb *= u_ambient + u_lightColor * diffuse;
 #endif
-    if (u_fog.x > 0.5) {
-        float distance = length(v_world - u_cameraPosition);
-        float keep = clamp((u_fog.z - distance) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);
-        rgb = mix(u_fogColor, rgb, keep);
-    }
+    rgb = ApplyFog(rgb, v_world);
     o_color = vec4(rgb, base.a);
 }
 )";
@@ -130,14 +141,7 @@ void main() {
 }
 )";
 
-const char* const SceneShaders::GrassVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
+const char* const SceneShaders::GrassVertex = QV_INSTANCED_MESH_INPUTS R"(
 layout(location = 7) in vec4 a_bend;
 uniform mat4 u_viewProjection;
 out vec3 v_world;
@@ -158,7 +162,7 @@ void main() {
 }
 )";
 
-const char* const SceneShaders::GrassFragment = R"(
+const char* const SceneShaders::GrassFragment = QV_FOG R"(
 in vec3 v_world;
 in vec3 v_normal;
 in float v_height;
@@ -167,9 +171,6 @@ uniform vec4 u_tipColor;
 uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
-uniform vec3 u_cameraPosition;
-uniform vec3 u_fog;
-uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
     vec3 rgb = mix(u_color.rgb, u_tipColor.rgb, v_height);
@@ -177,15 +178,14 @@ void main() {
     // Thin blades let the light through: both faces take it.
     float diffuse = abs(dot(n, u_lightDirection));
     rgb *= u_ambient + u_lightColor * diffuse;
-    if (u_fog.x > 0.5) {
-        float distance = length(v_world - u_cameraPosition);
-        float keep = clamp((u_fog.z - distance) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);
-        rgb = mix(u_fogColor, rgb, keep);
-    }
+    rgb = ApplyFog(rgb, v_world);
     o_color = vec4(rgb, 1.0);
 }
 )";
 
 const char* const SceneShaders::LitDefine = "#define LIT 1\n";
+
+#undef QV_FOG
+#undef QV_INSTANCED_MESH_INPUTS
 
 }  // namespace engine::gl
