@@ -19,25 +19,27 @@ LAYERS = {
     "platform/physics": ["platform/core"],
     "platform/render": ["platform/core"],
     "platform/ui": ["platform/core", "platform/render", "platform/tween"],
-    "platform/animation": ["platform/core", "platform/json"],
+    "platform/audio": ["platform/core", "platform/json"],
+    "platform/animation": ["platform/core", "platform/json", "platform/audio"],
     "platform/http": ["platform/core"],
     "platform/device": ["platform/core", "platform/json", "platform/http"],
     "platform/draw": ["platform/core", "platform/render", "platform/ui"],
     "platform/gl": ["platform/core", "platform/render", "platform/ui", "platform/draw"],
     "platform/desktop": ["platform/core", "platform/render", "platform/ui", "platform/draw",
-                         "platform/gl", "platform/device"],
+                         "platform/gl", "platform/device", "platform/audio"],
+    "platform/openal": ["platform/core", "platform/audio"],
     "kits/basekit": ["platform"],
     "kits/eventkit": ["kits/basekit", "platform"],
     "template": ["kits/eventkit", "kits/basekit", "platform"],
     "game": ["template", "kits/eventkit", "kits/basekit", "platform"],
     "app": ["game", "template", "kits/eventkit", "kits/basekit", "platform", "platform/draw",
-            "platform/gl", "platform/desktop"],
+            "platform/gl", "platform/desktop", "platform/openal"],
 }
 # Folders of src/ that belong to a layer under another name.
 ALIASES = {"player": "game", "enemies": "game", "level": "game", "ambiance": "game", "ui": "game"}
 # "platform" in a list above stands for every engine folder but the front end's.
 # The drawing and desktop folders are not part of it: only the composition root reaches them.
-FRONT_END = {"platform/draw", "platform/gl", "platform/desktop"}
+FRONT_END = {"platform/draw", "platform/gl", "platform/desktop", "platform/openal"}
 ENGINE = [name for name in LAYERS if name.startswith("platform/") and name not in FRONT_END]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

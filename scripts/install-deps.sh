@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config
   libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates libicu-dev uuid-dev
-  libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core libgl1 libgl1-mesa-dri libglx-mesa0
+  libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev libstb-dev fonts-dejavu-core libgl1 libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth
   libbenchmark-dev libbullet-dev clang-format ccache
 )

@@ -23,6 +23,7 @@ class ISocialSdk;
 class IDebugPanel;
 class IScreen;
 class IPointerOverUi;
+class ISoundPlayer;
 class Random;
 class SettingValues;
 
@@ -42,6 +43,7 @@ struct Platform {
     IDebugPanel* DebugPanel = nullptr;             ///< debug options panel (render)
     IScreen* Screen = nullptr;                     ///< screen size, dpi, safe area (render)
     IPointerOverUi* PointerOverUi = nullptr;       ///< interface event system query (core input)
+    ISoundPlayer* Sound = nullptr;                 ///< plays sound cues (audio)
     Random* Rng = nullptr;                         ///< the shared random generator (core)
     const SettingValues* Settings = nullptr;       ///< named values the layers above read (core)
 
