@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
+#include "platform/core/Platform.h"
 #include "platform/core/Time.h"
 
 namespace engine {
@@ -12,8 +14,10 @@ Feedbacks::Feedbacks(FeedbackSequence sequence) {
 }
 
 void Feedbacks::SetSequence(FeedbackSequence sequence) {
+    StopSounds();
     _sequence = std::move(sequence);
     _started.assign(_sequence.Effects().size(), 0);
+    _voices.assign(_sequence.Effects().size(), 0);
     _playing = false;
     _elapsed = 0.0f;
     ++_run;
@@ -28,6 +32,8 @@ void Feedbacks::PlayFeedbacks() {
     if (!IsActiveAndEnabled())
         return;
     ++_run;
+    // A restart retriggers its sounds instead of piling them up.
+    StopSounds();
     std::fill(_started.begin(), _started.end(), 0);
     _elapsed = 0.0f;
     _playing = true;
@@ -38,6 +44,7 @@ void Feedbacks::StopFeedbacks() {
     ++_stopCount;
     ++_run;
     _playing = false;
+    StopSounds();
 }
 
 void Feedbacks::OnDisable() {
@@ -52,6 +59,8 @@ void Feedbacks::StartDueEffects() {
         if (_started[i] != 0 || effects[i].Delay > _elapsed)
             continue;
         _started[i] = 1;
+        if (const auto* cue = std::get_if<SoundCueEffect>(&effects[i].Params))
+            PlaySound(i, *cue);
         OnEffectStarted.Invoke(effects[i]);
         if (_run != run)
             return;  // a handler restarted or stopped the sequence
@@ -59,6 +68,22 @@ void Feedbacks::StartDueEffects() {
     if (_elapsed >= _sequence.TotalDuration()) {
         _playing = false;
         OnComplete.Invoke();
+    }
+}
+
+void Feedbacks::PlaySound(std::size_t index, const SoundCueEffect& cue) {
+    if (ISoundPlayer* sound = GetPlatform().Sound)
+        _voices[index] = sound->PlayCue(cue.Cue, cue.Volume);
+}
+
+void Feedbacks::StopSounds() {
+    // Voices exist only once the sequence played on an object, so the platform is reachable.
+    for (SoundVoiceId& voice : _voices) {
+        if (voice == 0)
+            continue;
+        if (ISoundPlayer* sound = GetPlatform().Sound)
+            sound->StopVoice(voice);
+        voice = 0;
     }
 }
 

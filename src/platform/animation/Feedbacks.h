@@ -1,7 +1,10 @@
 // Plays an authored feedback sequence on its object: PlayFeedbacks starts it from the top, each
 // effect starts when its delay has passed (in game time, or real time when asked), and the
 // sequence ends after its total duration or at StopFeedbacks. The desktop renderer shows the
-// effects that are running; tests read the play and stop counts.
+// effects that are running; a sound cue plays through the platform's sound service when it
+// starts, and sounds on until its sound ends, StopFeedbacks or the next start of the sequence
+// (a disabled or destroyed object does not cut it: a death sound outlives its enemy). Tests read
+// the play and stop counts.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/animation/FeedbackSequence.h"
+#include "platform/audio/ISoundPlayer.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 
@@ -29,7 +33,7 @@ public:
     /// start inside the call. On an inactive object or a disabled component nothing starts, but
     /// the call is still counted.
     void PlayFeedbacks();
-    /// Ends the sequence where it is; running effects end with it.
+    /// Ends the sequence where it is; running effects end with it, and the sounds it started stop.
     void StopFeedbacks();
 
     /// Seconds the sequence lasts.
@@ -60,9 +64,13 @@ public:
 
 private:
     void StartDueEffects();
+    void PlaySound(std::size_t index, const SoundCueEffect& cue);
+    void StopSounds();
 
     FeedbackSequence _sequence;
     std::vector<char> _started;  ///< one flag per effect, sized with the sequence
+    /// The voice each sound cue effect started (0: none), sized with the sequence.
+    std::vector<SoundVoiceId> _voices;
     bool _playing = false;
     bool _unscaled = false;
     float _elapsed = 0.0f;

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/animation/FeedbackSequence.h"
 #include "platform/animation/Feedbacks.h"
+#include "platform/audio/ISoundPlayer.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/json/Content.h"
@@ -126,6 +128,94 @@ TEST_F(FeedbackPlayer, NothingPlaysOnASwitchedOffObject) {
     EXPECT_FALSE(dash.IsPlaying());
     EXPECT_TRUE(started.empty());
     EXPECT_EQ(dash.PlayCount(), 1);
+}
+
+namespace {
+
+/// The sound service as the platform gives it: records what is played and stopped.
+class RecordingSoundPlayer : public engine::ISoundPlayer {
+public:
+    struct Play {
+        std::string Cue;
+        float Volume;
+        float At;  ///< the sequence's elapsed seconds when it was asked for
+    };
+    const Feedbacks* Timer = nullptr;
+    std::vector<Play> Plays;
+    std::vector<engine::SoundVoiceId> Stopped;
+
+    engine::SoundVoiceId PlayCue(std::string_view cue, float volume) override {
+        Plays.push_back({std::string(cue), volume, Timer != nullptr ? Timer->Elapsed() : 0.0f});
+        return Plays.size() + 100;
+    }
+    void StopVoice(engine::SoundVoiceId voice) override { Stopped.push_back(voice); }
+};
+
+class FeedbackSounds : public ::testing::Test {
+protected:
+    engine::testing::World world;
+    RecordingSoundPlayer sound;
+    Feedbacks& hurt = world.GetScene().CreateGameObject("Enemy").AddComponent<Feedbacks>(
+        FeedbackSequence::Parse(R"({"name": "Hurt", "totalDuration": 0.3, "effects": [
+              {"type": "soundCue", "cue": "hit", "volume": 0.7},
+              {"type": "flash", "duration": 0.1},
+              {"type": "soundCue", "cue": "groan", "delay": 0.2}]})",
+                                "Hurt.json"));
+
+    void SetUp() override {
+        world.GetPlatform().Sound = &sound;
+        sound.Timer = &hurt;
+    }
+};
+
+}  // namespace
+
+TEST_F(FeedbackSounds, EachCuePlaysAtItsDelayInGameTimeWithItsVolume) {
+    world.GetTime().SetTimeScale(0.5f);
+    hurt.PlayFeedbacks();
+    ASSERT_EQ(sound.Plays.size(), 1u);
+    EXPECT_EQ(sound.Plays[0].Cue, "hit");
+    EXPECT_FLOAT_EQ(sound.Plays[0].Volume, 0.7f);
+    world.StepFor(0.35f, 0.05f);  // 0.175 s of game time
+    EXPECT_EQ(sound.Plays.size(), 1u) << "the delay runs in scaled game time";
+    world.StepFor(0.1f, 0.05f);
+    ASSERT_EQ(sound.Plays.size(), 2u);
+    EXPECT_EQ(sound.Plays[1].Cue, "groan");
+    EXPECT_FLOAT_EQ(sound.Plays[1].Volume, 1.0f);
+    EXPECT_NEAR(sound.Plays[1].At, 0.2f, 0.026f);
+    world.StepFor(0.5f, 0.05f);
+    EXPECT_EQ(sound.Plays.size(), 2u);
+    EXPECT_TRUE(sound.Stopped.empty()) << "a sequence that ends lets its sounds ring out";
+}
+
+TEST_F(FeedbackSounds, StopAndRestartCutTheSoundsItStartedButSwitchingOffDoesNot) {
+    hurt.PlayFeedbacks();
+    world.StepFor(0.25f, 0.05f);
+    ASSERT_EQ(sound.Plays.size(), 2u);
+    hurt.StopFeedbacks();
+    EXPECT_EQ(sound.Stopped, (std::vector<engine::SoundVoiceId>{101, 102}));
+    hurt.StopFeedbacks();
+    EXPECT_EQ(sound.Stopped.size(), 2u) << "each voice is stopped once";
+
+    sound.Stopped.clear();
+    hurt.PlayFeedbacks();  // voice 103
+    hurt.PlayFeedbacks();  // a restart retriggers: 103 stops, 104 plays
+    EXPECT_EQ(sound.Stopped, (std::vector<engine::SoundVoiceId>{103}));
+    ASSERT_EQ(sound.Plays.size(), 4u);
+
+    sound.Stopped.clear();
+    hurt.GetGameObject().SetActive(false);
+    EXPECT_TRUE(sound.Stopped.empty()) << "a death sound outlives the object that played it";
+}
+
+TEST_F(FeedbackSounds, WithoutASoundServiceTheCueIsStillAnEffect) {
+    world.GetPlatform().Sound = nullptr;
+    std::vector<FeedbackEffectType> started;
+    hurt.OnEffectStarted.Add([&](const FeedbackEffect& e) { started.push_back(e.Type()); });
+    hurt.PlayFeedbacks();
+    hurt.StopFeedbacks();
+    EXPECT_EQ(started.front(), FeedbackEffectType::SoundCue);
+    EXPECT_TRUE(sound.Plays.empty());
 }
 
 namespace {
