@@ -10,10 +10,12 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/FrameStage.h"
 #include "platform/core/World.h"
 #include "platform/desktop/ImGuiDebugPanel.h"
@@ -24,6 +26,7 @@
 #include "platform/draw/PngWriter.h"
 #include "platform/gl/GlApi.h"
 #include "platform/gl/GlFrameRenderer.h"
+#include "platform/openal/OpenAlOutput.h"
 #include "platform/render/FixedScreen.h"
 #include "ui/DebugOptions.h"
 
@@ -139,12 +142,26 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
     engine::SdlInputMapper mapper(services.Input(), screenSize);
     engine::SdlControllers controllers;
     services.Haptics().SetRumble(&controllers);
+    // The sound device: a machine without one plays on in silence.
+    std::string noSound;
+    std::unique_ptr<engine::OpenAlOutput> audio =
+        engine::OpenAlOutput::TryOpen(engine::OpenAlOutput::DefaultVoices, noSound);
+    engine::SoundMixer& sound = services.Sound();
+    if (audio != nullptr) {
+        sound.SetOutput(audio.get());
+        services.Log().Log("sound: " + audio->DeviceName());
+    } else {
+        services.Log().LogWarning("sound: " + noSound + "; the game plays on in silence");
+    }
+    sound.SetMuted(options.Mute);
     engine::ImGuiDebugPanel panel(services.DebugPanel());
     panel.Attach(window.Handle(), window.Context());
-    // The haptics and the world let go of the controllers and the renderer before these go,
-    // whichever way the loop ends.
+    panel.SetSound(&sound);
+    // The haptics, the mixer and the world let go of the controllers, the sound device and the
+    // renderer before these go, whichever way the loop ends.
     ScopeExit detach([&] {
         services.Haptics().SetRumble(nullptr);
+        sound.SetOutput(nullptr);
         world.SetStage(engine::FrameStageSlot::Render, nullptr);
     });
 

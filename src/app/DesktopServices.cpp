@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Files.h"
 #include "platform/core/StaticState.h"
 #include "platform/device/DesktopAnalyticsSdk.h"
@@ -64,6 +65,7 @@ DesktopServices::DesktopServices(const DesktopServicesOptions& options) {
     _regionNames = std::make_unique<IcuRegionNames>();
     _advertisingId = std::make_unique<NoAdvertisingId>();
     _haptics = std::make_unique<DesktopHaptics>(*_log);
+    _sound = std::make_unique<SoundMixer>(_log);
     _attribution = std::make_unique<DesktopAttributionSdk>(*_log);
     _analytics = std::make_unique<DesktopAnalyticsSdk>(*_log);
     _social = std::make_unique<DesktopSocialSdk>(*_log);
@@ -79,6 +81,7 @@ DesktopServices::DesktopServices(const DesktopServicesOptions& options) {
     _platform.RegionNames = _regionNames.get();
     _platform.AdvertisingId = _advertisingId.get();
     _platform.Haptics = _haptics.get();
+    _platform.Sound = _sound.get();
     _platform.Attribution = _attribution.get();
     _platform.Analytics = _analytics.get();
     _platform.Social = _social.get();

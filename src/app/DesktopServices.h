@@ -1,6 +1,6 @@
 // The application services of the desktop and headless runner: every real platform service (log,
 // application facts, preferences, HTTP, reachability, device bridge, region names, SDKs, haptics,
-// screen, debug panel, random generator, deployment settings), the World they serve, and the
+// screen, debug panel, sound, random generator, deployment settings), the World they serve, and the
 // physics, tween and interface hit-test stages plugged into it. Also the orderly end of a run.
 //
 //     engine::DesktopServices app(options);      // SettingsError, DataFolderError
@@ -40,6 +40,7 @@ class IcuRegionNames;
 class NoAdvertisingId;
 class Physics;
 class RecordingDebugPanel;
+class SoundMixer;
 class Tweens;
 class UiRaycaster;
 
@@ -114,6 +115,8 @@ public:
     UiRaycaster& Raycaster() { return *_raycaster; }
     RecordingDebugPanel& DebugPanel() { return *_debugPanel; }
     DesktopHaptics& Haptics() { return *_haptics; }
+    /// The sound cues: heard once a window attaches an output, announced either way.
+    SoundMixer& Sound() { return *_sound; }
     FilePreferences& Preferences() { return *_preferences; }
     Physics& GetPhysics() { return *_physics; }
     Tweens& GetTweens() { return *_tweens; }
@@ -148,6 +151,7 @@ private:
     std::unique_ptr<IcuRegionNames> _regionNames;
     std::unique_ptr<NoAdvertisingId> _advertisingId;
     std::unique_ptr<DesktopHaptics> _haptics;
+    std::unique_ptr<SoundMixer> _sound;
     std::unique_ptr<DesktopAttributionSdk> _attribution;
     std::unique_ptr<DesktopAnalyticsSdk> _analytics;
     std::unique_ptr<DesktopSocialSdk> _social;

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <glm/vec4.hpp>
@@ -26,6 +27,7 @@
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/FeedbackSequence.h"
 #include "platform/animation/Feedbacks.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -285,8 +287,21 @@ std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path
     content->Materials->Add(grass);
     content->Tuning =
         std::make_shared<const TweakableData>(TweakableData::LoadFile(assetsDir / TuningFile));
+    // The sounds before anything that plays them: every cue a sequence names must exist.
+    const std::filesystem::path sounds = assetsDir / SoundsFolder;
+    content->Sounds = std::make_shared<const engine::SoundBank>(
+        std::filesystem::is_directory(sounds) ? engine::SoundBank::LoadFolder(sounds)
+                                              : engine::SoundBank());
+    const auto checkCues = [bank = content->Sounds, where = sounds.string()](
+                               const engine::FeedbackSequence& sequence,
+                               const std::filesystem::path& file) {
+        engine::RequireSoundCues(
+            sequence, file.string(), [&](std::string_view cue) { return bank->IndexOf(cue) >= 0; },
+            where);
+    };
     // The prefab library first: the bullet templates are in it, whatever the level list names.
     LevelContentLoader loader(engine::MaterialTable::Resolver(content->Materials));
+    loader.SetSequenceCheck(checkCues);
     if (std::filesystem::is_directory(assetsDir / PrefabsFolder))
         loader.LoadPrefabs(assetsDir / PrefabsFolder);
     content->Levels = loader.LoadLevelDataSet(assetsDir / LevelsFile);
@@ -311,9 +326,10 @@ std::shared_ptr<const GameContent> GameContent::Load(const std::filesystem::path
     for (const FeedbackSlot& slot : FeedbackSlots) {
         const std::filesystem::path file = player / (std::string(slot.Name) + ".json");
         if (std::filesystem::exists(file)) {
-            content->PlayerFeedbacks.emplace(slot.Name,
-                                             std::make_shared<const engine::FeedbackSequence>(
-                                                 engine::FeedbackSequence::LoadFile(file)));
+            auto sequence = std::make_shared<const engine::FeedbackSequence>(
+                engine::FeedbackSequence::LoadFile(file));
+            checkCues(*sequence, file);
+            content->PlayerFeedbacks.emplace(slot.Name, std::move(sequence));
         }
     }
     LoadAmbiance(*content);

@@ -18,6 +18,7 @@
 #include "platform/render/Shader.h"
 
 namespace engine {
+class SoundBank;
 class AnimatorController;
 class Camera;
 class MaterialTable;
@@ -74,6 +75,8 @@ struct GameContent {
     /// or neither; without them the scene has no ambiance.
     static constexpr const char* AmbiancePresetFile = "ambiance/preset.json";
     static constexpr const char* AmbianceThemesFile = "ambiance/themes.json";
+    /// The sound definitions: sounds/NAME.json is the cue NAME.
+    static constexpr const char* SoundsFolder = "sounds";
 
     std::filesystem::path AssetsDir;
     /// The shared materials every authored file names (levels, prefabs, scenery, ambiances).
@@ -92,11 +95,14 @@ struct GameContent {
     /// nullptr without the ambiance files. The preset is shared by every build of the scene.
     std::shared_ptr<KOZ::PrototypeTemplate::AmbientPreset> AmbiancePreset;
     std::shared_ptr<const AmbianceThemes> Themes;
+    /// Every sound, rendered; empty when there is no sounds folder (then no sequence may name a
+    /// cue).
+    std::shared_ptr<const engine::SoundBank> Sounds;
 
-    /// Reads tuning.json, the prefab library in prefabs/ (it must hold the three bullet
-    /// templates), levels/levels.json (with the chunk and prefab files it names) and the player
-    /// files that exist, then the ambiance's themes and preset (checked against each other).
-    /// Throws
+    /// Reads tuning.json, the sounds in sounds/ (rendered), the prefab library in prefabs/ (it
+    /// must hold the three bullet templates), levels/levels.json (with the chunk and prefab files
+    /// it names) and the player files that exist, then the ambiance's themes and preset (checked
+    /// against each other). Every sound cue of every feedback sequence must name a sound. Throws
     /// engine::content::ContentError naming the file.
     static std::shared_ptr<const GameContent> Load(const std::filesystem::path& assetsDir);
 };

@@ -24,6 +24,7 @@
 #include "kits/eventkit/EventSender.h"
 #include "level/LevelDataSet.h"
 #include "level/LevelManager.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -92,6 +93,8 @@ struct HeadlessRunner::State {
     ~State() {
         if (FailureToken)
             KOZ::PrototypeTemplate::DataManagerImpl::OnAnyFailure().Remove(*FailureToken);
+        if (Services != nullptr)
+            Services->Sound().OnPlayed.Remove(SoundToken);
     }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
@@ -159,6 +162,7 @@ struct HeadlessRunner::State {
     bool FirstLevelSeen = false;
     HeadlessRunSummary Summary;
     std::optional<engine::EventToken> FailureToken;
+    engine::EventToken SoundToken = 0;
     /// Which --debug requests have run.
     std::vector<bool> DebugDone;
     /// Requests without a time that a reset at the start made wait for the reloaded game.
@@ -458,6 +462,7 @@ void HeadlessRunner::State::WriteSummary() {
         {"wall_seconds", Summary.WallSeconds},
         {"debug_options", Summary.DebugOptionsRun},
         {"ambiance_changes", Summary.AmbianceChanges},
+        {"sounds", Summary.Sounds},
         {"file_failures", Summary.FileFailures}};
     if (Summary.FileFailures > 0)
         summary.emplace_back("first_file_failure", Summary.FirstFileFailure);
@@ -486,6 +491,14 @@ HeadlessRunner::HeadlessRunner(HeadlessRunConfig config)
     s.FrameBudget = o.FrameBudget();
     s.Services = std::make_unique<engine::DesktopServices>(ServicesOptions(s.Config));
     s.Summary.Seed = s.Services->Seed();
+    // Every cue the game plays, heard or not (no device here): the report says which sounds a
+    // level makes and when.
+    s.Services->Sound().SetBank(s.Content->Sounds);
+    s.SoundToken = s.Services->Sound().OnPlayed.Add([&s](std::string_view cue, float volume) {
+        ++s.Summary.Sounds;
+        if (s.Report.Enabled())
+            s.Write("sound", {{"cue", cue}, {"volume", volume}});
+    });
     s.Combat = std::make_unique<CombatReport>(
         s.Report, [&s] { return s.Now(); }, [&s] { return s.Frame(); });
     const TweakableData& tuning = *s.Content->Tuning;

@@ -65,6 +65,8 @@ struct HeadlessRunSummary {
     int DebugOptionsRun = 0;
     /// Level loads whose ambiance differed from the one before (the first load counts).
     int AmbianceChanges = 0;
+    /// Sound cues played (heard or not).
+    long Sounds = 0;
     /// Saved files that could not be read at the start or written during the run; the run
     /// went on, but what they held or should have held is lost (the exit code says so).
     int FileFailures = 0;

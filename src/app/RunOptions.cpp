@@ -194,6 +194,8 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
             o.Assets = value();
         } else if (a == "--quiet") {
             o.Quiet = true;
+        } else if (a == "--mute") {
+            o.Mute = true;
         } else if (a == "--start-level") {
             const long level = ParseCount(a, value(), 0);
             if (level > MaxStartLevel)
@@ -301,6 +303,7 @@ Options:
   --realtime             pace frames to the wall clock (default: as fast as possible)
   --assets DIR           folder of the authored content (default: the source tree's assets/)
   --quiet                show only warnings and errors of the log
+  --mute                 window only: play no sound (the report still lists the cues)
   --start-level N        store level N (counted from 0; shown to the player as N+1) in the
                          game's saved data before the start, so the run begins there
   --record FILE          write what was played (seed, frame step, start level, holds, taps)

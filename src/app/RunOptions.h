@@ -55,6 +55,7 @@ struct RunOptions {
     std::optional<std::string> Target;  ///< "android" or "ios"
     std::optional<std::string> Assets;  ///< folder of the authored content
     bool Quiet = false;                 ///< plain log lines are not shown
+    bool Mute = false;                  ///< the window plays no sound
     /// The stored level (counted from 0) to write into the game's store before the start.
     std::optional<int> StartLevel;
     /// --record FILE: what was played (seed, frame step, holds, taps) is written there at the end.

@@ -927,8 +927,11 @@ private:
             std::error_code ec;
             if (!std::filesystem::is_regular_file(file, ec))
                 member.Fail("no such feedback sequence file");
-            cached = std::make_shared<const engine::FeedbackSequence>(
+            auto sequence = std::make_shared<const engine::FeedbackSequence>(
                 engine::FeedbackSequence::LoadFile(file));
+            if (const auto& check = _loader.GetSequenceCheck())
+                check(*sequence, file);
+            cached = std::move(sequence);
         }
         return cached;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/LevelChunkTemplate.h"
@@ -19,6 +20,9 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/PrimitiveMeshes.h"
 
+namespace engine {
+class FeedbackSequence;
+}
 namespace engine::content {
 class Node;
 }
@@ -58,6 +62,13 @@ public:
     std::vector<KOZ::PrototypeTemplate::LevelChunkTemplatePtr> LoadChunkFile(
         const std::filesystem::path& chunkFile);
 
+    /// Called with every feedback sequence read, and its file, before anything uses it; it throws
+    /// to refuse the sequence (the game checks that each sound cue names a sound).
+    using SequenceCheck =
+        std::function<void(const engine::FeedbackSequence&, const std::filesystem::path& file)>;
+    void SetSequenceCheck(SequenceCheck check) { _sequenceCheck = std::move(check); }
+    const SequenceCheck& GetSequenceCheck() const { return _sequenceCheck; }
+
     /// Built-in meshes a renderer may name (engine::PrimitiveMeshes::Names(): "Cube", "Plane",
     /// "Sphere", "Cylinder", "Capsule", "Blade"), shared by every template of this loader. nullptr
     /// for any other name.
@@ -72,6 +83,7 @@ private:
         const std::filesystem::path& levelsFile);
 
     MaterialResolver _materials;
+    SequenceCheck _sequenceCheck;
     std::shared_ptr<PrefabStore> _prefabStore;
     engine::PrimitiveMeshes _meshes;
 };

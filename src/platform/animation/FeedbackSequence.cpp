@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "platform/animation/ContentFields.h"
 
@@ -122,6 +123,20 @@ FeedbackSequence FeedbackSequence::Parse(std::string_view text, const std::strin
         }
     }
     return sequence;
+}
+
+void RequireSoundCues(const FeedbackSequence& sequence, const std::string& file,
+                      const std::function<bool(std::string_view cue)>& known,
+                      const std::string& soundsFolder) {
+    const auto& effects = sequence.Effects();
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const auto* cue = std::get_if<SoundCueEffect>(&effects[i].Params);
+        if (cue == nullptr || known(cue->Cue))
+            continue;
+        throw content::ContentError(
+            file, "effects[" + std::to_string(i) + "].cue",
+            "no sound \"" + content::Excerpt(cue->Cue) + "\" in " + soundsFolder);
+    }
 }
 
 FeedbackSequence FeedbackSequence::LoadFile(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -61,6 +62,14 @@ struct FeedbackEffect {
 
 /// The file name of each effect type ("cameraShake", ...).
 std::string_view ToString(FeedbackEffectType type);
+
+class FeedbackSequence;
+
+/// content::ContentError naming `file`, the effect ("effects[1].cue") and the cue when a sound
+/// cue of `sequence` is not `known`; `soundsFolder` says where the sounds were looked for.
+void RequireSoundCues(const FeedbackSequence& sequence, const std::string& file,
+                      const std::function<bool(std::string_view cue)>& known,
+                      const std::string& soundsFolder);
 
 class FeedbackSequence {
 public:

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/audio/SoundMixer.h"
+
 namespace engine {
 
 namespace {
@@ -128,6 +130,7 @@ void ImGuiDebugPanel::Draw(const DebugFigures& figures) {
     ImGui::SetNextWindowSize(ImVec2(360.0f, 0.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug", &open)) {
         DrawOptions();
+        DrawSound();
         ImGui::Separator();
         ImGui::Text("frame %.2f ms  update %.2f ms  render %.2f ms", figures.FrameMilliseconds,
                     figures.UpdateMilliseconds, figures.RenderMilliseconds);
@@ -146,6 +149,24 @@ void ImGuiDebugPanel::Draw(const DebugFigures& figures) {
         _visible = false;
     RunRequest();
     CloseIfDestroyed();
+}
+
+void ImGuiDebugPanel::DrawSound() {
+    if (_sound == nullptr)
+        return;
+    if (!ImGui::CollapsingHeader("Sound", ImGuiTreeNodeFlags_DefaultOpen))
+        return;
+    // The mixer is the one place the volume lives: the controls show what it holds each frame.
+    float volume = _sound->MasterVolume();
+    if (ImGui::SliderFloat("volume", &volume, 0.0f, 1.0f, "%.2f"))
+        _sound->SetMasterVolume(volume);
+    Remember("Sound/volume");
+    bool muted = _sound->Muted();
+    if (ImGui::Checkbox("mute", &muted))
+        _sound->SetMuted(muted);
+    Remember("Sound/mute");
+    ImGui::SameLine();
+    ImGui::TextDisabled("voices %d  cues %ld", _sound->ActiveVoices(), _sound->CuesPlayed());
 }
 
 void ImGuiDebugPanel::DrawOptions() {

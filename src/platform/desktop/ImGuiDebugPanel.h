@@ -1,8 +1,9 @@
 // The developer panel of the desktop build (F1): the debug options that the game registered with
 // the platform's panel model (RecordingDebugPanel, which the headless runner presses too), listed
 // by category (actions as buttons, number fields with their step buttons), and the engine's
-// figures. Drawn with Dear ImGui over the game; it is a tool over the game, not part of the
-// game's interface. When the model's panel is destroyed (the reset) the drawn panel closes.
+// figures, and the sound's master volume and mute when a mixer is given. Drawn with Dear ImGui over
+// the game; it is a tool over the game, not part of the game's interface. When the model's panel is
+// destroyed (the reset) the drawn panel closes.
 #pragma once
 
 #include <string>
@@ -18,6 +19,8 @@ struct SDL_Window;
 struct ImGuiContext;
 
 namespace engine {
+
+class SoundMixer;
 
 class ImGuiDebugPanel {
 public:
@@ -42,6 +45,10 @@ public:
     /// cannot be replayed as it was played).
     int OptionsRun() const { return _optionsRun; }
 
+    /// The mixer whose master volume and mute the panel shows and sets (not owned; nullptr:
+    /// no sound section).
+    void SetSound(SoundMixer* mixer) { _sound = mixer; }
+
     void Toggle() { _visible = !_visible; }
     bool Visible() const { return _visible; }
     void SetVisible(bool visible) { _visible = visible; }
@@ -59,7 +66,8 @@ public:
         float Height = 0.0f;
     };
     /// Where the last frame drew an option's control: an action's button by the option's name, an
-    /// int field by its name and its step buttons as "Name/-" and "Name/+"; false when it was not
+    /// int field by its name and its step buttons as "Name/-" and "Name/+", the sound's controls
+    /// as "Sound/volume" and "Sound/mute"; false when it was not
     /// drawn. For tests and tools that point at the panel.
     bool FindItem(std::string_view id, ItemRect& rect) const;
 
@@ -73,12 +81,14 @@ private:
     };
 
     void DrawOptions();
+    void DrawSound();
     void DrawOption(std::size_t container, std::size_t option);
     void Remember(std::string id);
     void RunRequest();
     void CloseIfDestroyed();
 
     RecordingDebugPanel* _model;
+    SoundMixer* _sound = nullptr;
     ImGuiContext* _imgui = nullptr;
     bool _attached = false;
     bool _visible = false;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/SoundMixer.h"
 #include "platform/desktop/ImGuiDebugPanel.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/render/RecordingDebugPanel.h"
@@ -178,6 +179,24 @@ TEST_F(ImGuiDebugPanelTest, TheStepButtonsWriteThroughTheOptionAndShowWhatItKept
     Click();  // -100 is refused by the option: it keeps 0
     EXPECT_EQ(_coins, 0);
     EXPECT_EQ(_model.Read("CurrencyCoins"), 0);
+}
+
+TEST_F(ImGuiDebugPanelTest, TheSoundControlsSetTheMixersMuteAndMasterVolume) {
+    engine::SoundMixer mixer;
+    _panel->SetSound(&mixer);
+    Frame();
+    PointAt("Sound/mute");
+    Click();
+    EXPECT_TRUE(mixer.Muted());
+    EXPECT_FLOAT_EQ(mixer.MasterVolume(), 1.0f) << "muting keeps the volume";
+    PointAt("Sound/volume");  // the slider's middle
+    Click();
+    EXPECT_NEAR(mixer.MasterVolume(), 0.5f, 0.05f);
+    EXPECT_TRUE(mixer.Muted());
+    _panel->SetSound(nullptr);
+    Frame();
+    ImGuiDebugPanel::ItemRect r;
+    EXPECT_FALSE(_panel->FindItem("Sound/mute", r));
 }
 
 TEST_F(ImGuiDebugPanelTest, TheMouseOverThePanelIsNotTheGames) {
