@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -166,6 +168,13 @@ TEST_F(GameSceneTest, ABadContentFileStopsTheStartAndIsNamed) {
         {"player/Dash.json", R"({"name": "Dash", "effects": [{"type": "wobble"}]})"},
         {"prefabs/hazards.json",
          R"({"prefabs": [{"name": "Bomb", "components": [{"type": "Mine"}]}]})"},
+        // Sound cues that no definition in sounds/ answers, in a player and a prefab sequence.
+        {"player/Hurt.json",
+         R"({"name": "Hurt", "effects": [{"type": "soundCue", "cue": "player_hurt"},
+                                          {"type": "soundCue", "cue": "ouch"}]})"},
+        {"prefabs/feedbacks/BombExplosion.json",
+         R"({"name": "Boom", "effects": [{"type": "soundCue", "cue": "kaboom"}]})"},
+        {"sounds/enemy_hurt.json", R"({"wave": "kazoo"})"},
         // A library without the snipers' bullet template.
         {"prefabs/bullets.json",
          R"({"prefabs": [{"name": "EnemyBullet"}, {"name": "PlayerBullet"}]})"},
@@ -183,6 +192,21 @@ TEST_F(GameSceneTest, ABadContentFileStopsTheStartAndIsNamed) {
                 std::string(c.File) == "prefabs/bullets.json" ? "prefabs" : c.File;
             EXPECT_NE(std::string(e.what()).find(named.filename().string()), std::string::npos)
                 << e.what();
+        }
+    }
+
+    // A missing sound names the sequence, the effect and the cue.
+    {
+        testsupport::TempDir copy;
+        std::filesystem::copy(Assets(), copy.Path(), std::filesystem::copy_options::recursive);
+        std::filesystem::remove(copy / "sounds/sniper_shot.json");
+        try {
+            GameContent::Load(copy.Path());
+            ADD_FAILURE() << "accepted a sequence whose sound is gone";
+        } catch (const engine::content::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("SniperS"), std::string::npos) << e.what();
+            EXPECT_EQ(e.Place(), "effects[0].cue");
+            EXPECT_NE(e.Problem().find("\"sniper_shot\""), std::string::npos) << e.what();
         }
     }
 
@@ -389,11 +413,27 @@ TEST_F(GameSceneTest, AnInputScriptDrivesTheRunnerAndItsReport) {
     EXPECT_NEAR(lanes[0]["t"].get<double>(), 4.0 + 1.0 / 60.0, 1e-3);
     EXPECT_GE(lanes[2]["t"].get<double>(), 6.0);
 
+    // The step out sounds in the frame the move left starts, the return to cover in the frame
+    // the move right starts, each at its sequence's volume.
+    const auto sounds = Events(lines, "sound");
+    const auto soundAt = [&](const std::string& cue, double t) {
+        return std::any_of(sounds.begin(), sounds.end(), [&](const auto& line) {
+            return line["cue"] == cue && std::abs(line["t"].template get<double>() - t) < 1e-6;
+        });
+    };
+    EXPECT_TRUE(soundAt("dash_whoosh", lanes[0]["t"].get<double>())) << report.str();
+    EXPECT_TRUE(soundAt("sneak_step", lanes[2]["t"].get<double>())) << report.str();
+    for (const auto& line : sounds) {
+        if (line["cue"] == "dash_whoosh")
+            EXPECT_NEAR(line["volume"].get<double>(), 0.7, 1e-6);
+    }
+
     const auto& last = lines.back();
     EXPECT_EQ(last["event"], "summary");
     EXPECT_EQ(last["frames"], 480);
     EXPECT_EQ(last["levels_won"], 0);
     EXPECT_EQ(last["seed"], 5);
+    EXPECT_EQ(last["sounds"], sounds.size());
 }
 
 // Ctrl-C before the first frame: the summary is still written, and the application start event,
