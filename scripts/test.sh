@@ -9,6 +9,9 @@ preset="${1:-release}"
 bash scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
+# The window's sounds go nowhere during the tests (OpenAL Soft's null driver); the tests that
+# listen pick its wave file writer themselves.
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 # Mesa, X and SDL keep a few allocations for the life of the process; they are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
