@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,6 +176,40 @@ TEST(DesktopRunnerTest, DebugOptionsRunInTheWindowAsTheyDoHeadless) {
     EXPECT_EQ(moments,
               (std::vector<std::string>{"level 0", "Level@0", "level 2", "Reset@90", "level 0"}));
     EXPECT_EQ(lines, Lines(headless.str()));
+}
+
+TEST(DesktopRunnerTest, WithoutAnAudioDeviceTheWindowPlaysOnInSilenceAfterOneWarning) {
+    // OpenAL Soft reads its drivers once per process (ctest runs each test in its own): with none
+    // that it knows, there is no device, as on a machine without a sound card.
+    ::setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    testsupport::TempDir tmp;
+    const RunOptions options =
+        RunOptions::Parse({"--offline", "--seed", "5", "--input", "0.5-1.5", "--seconds", "2",
+                           "--window", "360x640", "--data-dir", (tmp / "data").string()});
+    std::string whyNot;
+    auto desktop = DesktopRunner::TryOpen(options, whyNot);
+    if (!desktop) {
+        if (engine::testing::GlTestContext::DisplayRequired())
+            FAIL() << "no window: " << whyNot;
+        GTEST_SKIP() << "no window: " << whyNot;
+    }
+    engine::CapturingLog log;
+    HeadlessRunConfig config;
+    config.Options = options;
+    config.AssetsDir = Assets();
+    config.Log = &log;
+    const HeadlessRunSummary summary = desktop->Run(std::move(config));
+    desktop.reset();
+    EXPECT_EQ(summary.Frames, 120);
+    EXPECT_GT(summary.Sounds, 0) << "the cues are still played, into silence";
+    std::vector<std::string> soundLines;
+    for (const auto& e : log.Entries()) {
+        if (e.Message.rfind("sound:", 0) == 0)
+            soundLines.push_back(e.Message);
+    }
+    ASSERT_EQ(soundLines.size(), 1u);
+    EXPECT_NE(soundLines[0].find("no audio device"), std::string::npos) << soundLines[0];
+    EXPECT_TRUE(log.Contains("no audio device", engine::LogType::Warning));
 }
 
 }  // namespace
