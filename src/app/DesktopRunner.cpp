@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -148,8 +149,15 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
         engine::OpenAlOutput::TryOpen(engine::OpenAlOutput::DefaultVoices, noSound);
     engine::SoundMixer& sound = services.Sound();
     if (audio != nullptr) {
-        sound.SetOutput(audio.get());
-        services.Log().Log("sound: " + audio->DeviceName());
+        try {
+            sound.SetOutput(audio.get());
+            services.Log().Log("sound: " + audio->DeviceName());
+        } catch (const std::runtime_error& e) {
+            // The device would not take the sounds (the mixer let go of it again).
+            services.Log().LogWarning(std::string("sound: ") + e.what() +
+                                      "; the game plays on in silence");
+            audio.reset();
+        }
     } else {
         services.Log().LogWarning("sound: " + noSound + "; the game plays on in silence");
     }
