@@ -5,19 +5,23 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "QuorvaneProcess.h"
 #include "support/TempDir.h"
+#include "support/WaveDevice.h"
 
 namespace {
 
@@ -210,6 +214,74 @@ TEST_F(QuorvaneWindowTest, AWindowedSessionReplaysHeadlessToTheSameGame) {
     ASSERT_EQ(windowed.size(), replayed.size());
     for (std::size_t i = 0; i < windowed.size(); ++i)
         EXPECT_EQ(windowed[i], replayed[i]) << "line " << i;
+}
+
+/// Seconds from the start of `samples` (44.1 kHz) to each place where sound begins after at
+/// least 50 ms of near silence.
+std::vector<double> Onsets(const std::vector<std::int16_t>& samples) {
+    constexpr int kQuiet = 2205;
+    constexpr int kLevel = 300;
+    std::vector<double> onsets;
+    int quietRun = kQuiet;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < kLevel) {
+            ++quietRun;
+            continue;
+        }
+        if (quietRun >= kQuiet)
+            onsets.push_back(static_cast<double>(i) / 44100.0);
+        quietRun = 0;
+    }
+    return onsets;
+}
+
+TEST_F(QuorvaneWindowTest, TheCuesOfARunAreHeardAtTheirMomentsAndMuteSilencesThem) {
+    // The sound device is OpenAL Soft's wave writer: what would be heard goes to a file.
+    testsupport::WaveDevice::Install();
+    const auto run = [&](const std::string& name, bool mute) {
+        std::vector<std::string> args{"--input",    "1.5-2.5",  "--seconds",
+                                      "3.5",        "--seed",   "3",
+                                      "--realtime", "--report", (tmp / (name + ".jsonl")).string()};
+        if (mute)
+            args.push_back("--mute");
+        Outcome o = RunWindowed(args);
+        std::vector<double> cues;
+        for (const auto& line : ReportLines(tmp / (name + ".jsonl"))) {
+            if (line["event"] == "sound")
+                cues.push_back(line["t"].get<double>());
+        }
+        return std::make_tuple(o, cues,
+                               testsupport::WaveFile::Read(testsupport::WaveDevice::File()));
+    };
+
+    // Paced by the wall clock, so the game's seconds and the file's run together.
+    const auto [heard, cues, wave] = run("heard", false);
+    if (noWindow)
+        GTEST_SKIP() << heard.Err;
+    ASSERT_EQ(heard.ExitCode, 0) << heard.Err;
+    ASSERT_EQ(wave.SampleRate, 44100);
+    ASSERT_EQ(wave.Channels, 1);
+    // The step out at 1.5 s and the return to cover after 2.5 s at least.
+    ASSERT_GE(cues.size(), 2u);
+    const std::vector<double> onsets = Onsets(wave.Samples);
+    ASSERT_GE(onsets.size(), 2u) << "the run's cues are in the file";
+    // The file starts when the device opens, a little before the first frame: the distance
+    // between the first two cues is what must match.
+    const auto second =
+        std::find_if(cues.begin(), cues.end(), [&](double t) { return t > cues.front() + 0.3; });
+    ASSERT_NE(second, cues.end());
+    const double expected = onsets.front() + (*second - cues.front());
+    const bool found = std::any_of(onsets.begin(), onsets.end(),
+                                   [&](double t) { return std::abs(t - expected) < 0.08; });
+    EXPECT_TRUE(found) << "no sound at " << expected << " s of the file";
+
+    const auto [muted, mutedCues, silence] = run("muted", true);
+    ASSERT_EQ(muted.ExitCode, 0) << muted.Err;
+    EXPECT_EQ(mutedCues.size(), cues.size()) << "muted, the same cues are played";
+    EXPECT_GT(silence.Samples.size(), 44100u * 3) << "the device ran the whole time";
+    EXPECT_TRUE(std::all_of(silence.Samples.begin(), silence.Samples.end(), [](std::int16_t v) {
+        return v == 0;
+    })) << "--mute writes silence";
 }
 
 }  // namespace
