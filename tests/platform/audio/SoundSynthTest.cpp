@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -269,12 +271,38 @@ TEST(SoundSynth, SquareAt440HasItsPeriod) {
     EXPECT_GT(best, 0.9);
 }
 
-TEST(SoundSynth, EveryTonalWaveHasItsPitch) {
-    for (SoundWave wave : {SoundWave::Sawtooth, SoundWave::Triangle, SoundWave::Sine}) {
-        const Samples s = RenderSound(Tone(wave, 250.0f));
+TEST(SoundSynth, EveryTonalWaveHasItsPitchAndShape) {
+    struct Case {
+        SoundWave Wave;
+        double EdgesPerPeriod;  ///< steps of more than half the peak between two samples
+        double RisingShare;     ///< of the sample-to-sample steps
+    };
+    for (const Case& c :
+         {Case{SoundWave::Square, 2.0, 0.0} /* only edges */, Case{SoundWave::Sawtooth, 1.0, 1.0},
+          Case{SoundWave::Triangle, 0.0, 0.5}, Case{SoundWave::Sine, 0.0, 0.5}}) {
+        const Samples s = RenderSound(Tone(c.Wave, 250.0f));
         const std::size_t period = 44100 / 250;  // 176.4 samples
         EXPECT_GT(soundtest::Autocorrelation(s, 0, s.size(), period), 0.95);
         EXPECT_LT(soundtest::Autocorrelation(s, 0, s.size(), period / 2), -0.3);
+
+        const int peak = soundtest::Peak(s);
+        int edges = 0;
+        int rising = 0;
+        int moving = 0;
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            const int step = s[i] - s[i - 1];
+            if (std::abs(step) > peak / 2) {
+                ++edges;
+            } else if (step != 0) {
+                ++moving;
+                rising += step > 0 ? 1 : 0;
+            }
+        }
+        const double periods = 250.0 * 0.4;
+        EXPECT_NEAR(edges / periods, c.EdgesPerPeriod, 0.05);
+        if (moving > 0) {
+            EXPECT_NEAR(static_cast<double>(rising) / moving, c.RisingShare, 0.05);
+        }
     }
 }
 
@@ -285,6 +313,10 @@ TEST(SoundSynth, NoiseHasNoPitch) {
         ASSERT_LT(std::abs(soundtest::Autocorrelation(s, 0, s.size(), lag)), 0.1) << lag;
     // Within a hold it is the same value: sample-and-hold, not fresh white noise.
     EXPECT_GT(soundtest::Autocorrelation(s, 0, s.size(), 5), 0.6);
+    // Re-drawn twice per period of its frequency.
+    const auto changes = std::inner_product(s.begin() + 1, s.end(), s.begin(), 0L, std::plus<>(),
+                                            [](std::int16_t a, std::int16_t b) { return a != b; });
+    EXPECT_NEAR(static_cast<double>(changes) / 2.0, 2000.0, 20.0);
 }
 
 TEST(SoundSynth, LowerNoiseFrequencyRumblesDeeper) {
