@@ -33,11 +33,13 @@ public:
     SoundMixer(const SoundMixer&) = delete;
     SoundMixer& operator=(const SoundMixer&) = delete;
 
-    /// The clips to play; an attached output gets them at once (its voices stop).
+    /// The clips to play; an attached output gets them at once (its voices stop). When the
+    /// output cannot take them, its error propagates and the output is detached.
     void SetBank(std::shared_ptr<const SoundBank> bank);
     const SoundBank* Bank() const { return _bank.get(); }
     /// Attaches an output (not owned; nullptr detaches, stopping what it played). The voice
-    /// table is sized here, so plays allocate nothing afterwards.
+    /// table is sized here, so plays allocate nothing afterwards. Detached again when it cannot
+    /// take the bank's clips (the error propagates).
     void SetOutput(IAudioOutput* output);
     IAudioOutput* Output() const { return _output; }
 
@@ -69,6 +71,7 @@ private:
     };
 
     void ApplyMasterGain();
+    void LoadClipsOrDetach();
 
     ILog* _log = nullptr;
     std::shared_ptr<const SoundBank> _bank;
