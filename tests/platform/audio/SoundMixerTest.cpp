@@ -158,6 +158,7 @@ TEST_F(SmallPoolTest, AFullPoolTakesTheOldestVoiceOfAllAndAnEndedVoiceFirst) {
     mixer.PlayCue("jump", 1.0f);
     const int voiceB = output.LastVoice();
     mixer.PlayCue("hit", 1.0f);
+    const int voiceC = output.LastVoice();
 
     const SoundVoiceId d = mixer.PlayCue("jump", 1.0f);
     EXPECT_EQ(output.LastVoice(), voiceA) << "the oldest sound of all is cut";
@@ -165,10 +166,11 @@ TEST_F(SmallPoolTest, AFullPoolTakesTheOldestVoiceOfAllAndAnEndedVoiceFirst) {
     mixer.StopVoice(a);
     EXPECT_TRUE(output.stops.empty()) << "a stale id stopped the voice's new sound";
 
-    // Once the second sound has ended, its voice is free and the oldest sound keeps playing.
-    output.End(voiceB);
+    // Once the youngest sound has ended, its voice is free and the oldest sound keeps playing.
+    output.End(voiceC);
     mixer.PlayCue("step", 1.0f);
-    EXPECT_EQ(output.LastVoice(), voiceB);
+    EXPECT_EQ(output.LastVoice(), voiceC);
+    EXPECT_TRUE(output.IsPlaying(voiceB));
 
     // An id whose sound ended (and whose voice nobody took since) stops nothing either.
     output.End(voiceA);
