@@ -29,6 +29,7 @@ public:
     SoundMixer() = default;
     /// `log` (not owned, may be nullptr) hears of unknown cues, once per name.
     explicit SoundMixer(ILog* log) : _log(log) {}
+    /// Stops what it started on an attached output, which must outlive it or be detached first.
     ~SoundMixer() override;
     SoundMixer(const SoundMixer&) = delete;
     SoundMixer& operator=(const SoundMixer&) = delete;
