@@ -67,7 +67,7 @@ struct OpenAlOutput::Device {
 std::unique_ptr<OpenAlOutput> OpenAlOutput::TryOpen(int voices, std::string& whyNot) {
     whyNot.clear();
     if (voices < 1) {
-        whyNot = "no audio voices: " + std::to_string(voices) + " asked for";
+        whyNot = "no audio device: " + std::to_string(voices) + " voices asked for";
         return nullptr;
     }
     auto device = std::make_unique<Device>();

@@ -235,7 +235,7 @@ TEST_F(OpenAlOutputTest, MoreVoicesThanTheDeviceHasIsNoOutput) {
     for (const int voices : {100000, 0}) {
         std::string why;
         EXPECT_EQ(engine::OpenAlOutput::TryOpen(voices, why), nullptr);
-        EXPECT_NE(why.find("no audio"), std::string::npos) << why;
+        EXPECT_EQ(why.rfind("no audio device: ", 0), 0u) << why;
         EXPECT_NE(why.find(std::to_string(voices)), std::string::npos) << why;
     }
     // The refusals left the open device working.
