@@ -29,15 +29,18 @@ public:
     SoundMixer() = default;
     /// `log` (not owned, may be nullptr) hears of unknown cues, once per name.
     explicit SoundMixer(ILog* log) : _log(log) {}
+    /// Stops what it started on an attached output, which must outlive it or be detached first.
     ~SoundMixer() override;
     SoundMixer(const SoundMixer&) = delete;
     SoundMixer& operator=(const SoundMixer&) = delete;
 
-    /// The clips to play; an attached output gets them at once (its voices stop).
+    /// The clips to play; an attached output gets them at once (its voices stop). When the
+    /// output cannot take them, its error propagates and the output is detached.
     void SetBank(std::shared_ptr<const SoundBank> bank);
     const SoundBank* Bank() const { return _bank.get(); }
     /// Attaches an output (not owned; nullptr detaches, stopping what it played). The voice
-    /// table is sized here, so plays allocate nothing afterwards.
+    /// table is sized here, so plays allocate nothing afterwards. Detached again when it cannot
+    /// take the bank's clips (the error propagates).
     void SetOutput(IAudioOutput* output);
     IAudioOutput* Output() const { return _output; }
 
@@ -69,6 +72,7 @@ private:
     };
 
     void ApplyMasterGain();
+    void LoadClipsOrDetach();
 
     ILog* _log = nullptr;
     std::shared_ptr<const SoundBank> _bank;
