@@ -424,8 +424,9 @@ TEST_F(GameSceneTest, AnInputScriptDrivesTheRunnerAndItsReport) {
     EXPECT_TRUE(soundAt("dash_whoosh", lanes[0]["t"].get<double>())) << report.str();
     EXPECT_TRUE(soundAt("sneak_step", lanes[2]["t"].get<double>())) << report.str();
     for (const auto& line : sounds) {
-        if (line["cue"] == "dash_whoosh")
+        if (line["cue"] == "dash_whoosh") {
             EXPECT_NEAR(line["volume"].get<double>(), 0.7, 1e-6);
+        }
     }
 
     const auto& last = lines.back();

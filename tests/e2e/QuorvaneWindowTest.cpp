@@ -279,8 +279,9 @@ TEST_F(QuorvaneWindowTest, TheCuesOfARunAreHeardAtTheirMomentsAndMuteSilencesThe
     ASSERT_EQ(muted.ExitCode, 0) << muted.Err;
     EXPECT_EQ(mutedCues.size(), cues.size()) << "muted, the same cues are played";
     EXPECT_GT(silence.Samples.size(), 44100u * 3) << "the device ran the whole time";
+    // Silence, but for OpenAL Soft's dither of its 16-bit output (one step either way).
     EXPECT_TRUE(std::all_of(silence.Samples.begin(), silence.Samples.end(), [](std::int16_t v) {
-        return v == 0;
+        return std::abs(v) <= 1;
     })) << "--mute writes silence";
 }
 
