@@ -102,12 +102,16 @@ TEST(SoundBank, BuiltFromClipsSortsThemAndRefusesTwins) {
     EXPECT_THROW(SoundBank({{"a", 44100, {}, 1}, {"a", 44100, {}, 1}}), std::invalid_argument);
 }
 
+namespace {
+
 struct BadName {
     const char* Name;
     const char* File;
 };
 
 class SoundFolderBadName : public SoundFolder, public ::testing::WithParamInterface<BadName> {};
+
+}  // namespace
 
 TEST_P(SoundFolderBadName, IsRefusedNamingTheFile) {
     Write("good.json");
@@ -149,6 +153,8 @@ TEST_F(SoundFolder, WithoutDefinitionsIsRefused) {
     EXPECT_THROW(SoundBank::LoadFolder(dir / "plain.json"), ContentError);
 }
 
+namespace {
+
 // The game's own sounds: one for every cue its feedback sequences play, each short and shaped
 // like what it stands for.
 class ShippedSounds : public ::testing::Test {
@@ -168,6 +174,8 @@ protected:
     }
     static inline SoundBank* bank = nullptr;
 };
+
+}  // namespace
 
 TEST_F(ShippedSounds, HoldEveryCueOfTheFeedbackSequences) {
     for (const char* cue : {"enemy_hurt", "shield_punch", "sniper_shot", "enemy_alert", "enemy_die",

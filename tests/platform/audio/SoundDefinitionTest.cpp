@@ -67,6 +67,8 @@ TEST(SoundDefinition, AnEmptyObjectTakesTheDefaults) {
     }
 }
 
+namespace {
+
 struct BadFile {
     const char* Name;
     const char* Json;
@@ -74,6 +76,8 @@ struct BadFile {
 };
 
 class SoundDefinitionRefuses : public ::testing::TestWithParam<BadFile> {};
+
+}  // namespace
 
 TEST_P(SoundDefinitionRefuses, WithOneMessageNamingFileAndPlace) {
     try {

@@ -102,6 +102,8 @@ TEST(SoundSynth, MakeClipCarriesNameRateAndVoices) {
     EXPECT_EQ(clip.Samples, RenderSound(d, 22050));
 }
 
+namespace {
+
 // The peak is the volume, exactly, whatever the parameters do to the raw wave, and never more.
 struct ClipCase {
     const char* Name;
@@ -179,6 +181,8 @@ std::vector<ClipCase> ExtremeCases() {
     add("tiny_volume", [](SoundDefinition& d) { d.Volume = 0.0001f; });
     return cases;
 }
+
+}  // namespace
 
 TEST_P(NeverClips, PeakIsTheVolume) {
     const SoundDefinition& d = GetParam().Definition;
