@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -178,9 +179,11 @@ TEST(DesktopRunnerTest, DebugOptionsRunInTheWindowAsTheyDoHeadless) {
     EXPECT_EQ(lines, Lines(headless.str()));
 }
 
-TEST(DesktopRunnerTest, WithoutAnAudioDeviceTheWindowPlaysOnInSilenceAfterOneWarning) {
-    // OpenAL Soft reads its drivers once per process (ctest runs each test in its own): with none
-    // that it knows, there is no device, as on a machine without a sound card.
+/// A windowed run of two seconds without an audio device; what it saw goes to standard error,
+/// and it succeeds when the game ran to its end with one warning about the sound.
+bool RunsInSilenceWithoutAnAudioDevice() {
+    // With no driver that OpenAL Soft knows there is no device, as on a machine without a sound
+    // card.
     ::setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
     testsupport::TempDir tmp;
     const RunOptions options =
@@ -189,9 +192,8 @@ TEST(DesktopRunnerTest, WithoutAnAudioDeviceTheWindowPlaysOnInSilenceAfterOneWar
     std::string whyNot;
     auto desktop = DesktopRunner::TryOpen(options, whyNot);
     if (!desktop) {
-        if (engine::testing::GlTestContext::DisplayRequired())
-            FAIL() << "no window: " << whyNot;
-        GTEST_SKIP() << "no window: " << whyNot;
+        std::fprintf(stderr, "no window: %s\n", whyNot.c_str());
+        return false;
     }
     engine::CapturingLog log;
     HeadlessRunConfig config;
@@ -200,16 +202,37 @@ TEST(DesktopRunnerTest, WithoutAnAudioDeviceTheWindowPlaysOnInSilenceAfterOneWar
     config.Log = &log;
     const HeadlessRunSummary summary = desktop->Run(std::move(config));
     desktop.reset();
-    EXPECT_EQ(summary.Frames, 120);
-    EXPECT_GT(summary.Sounds, 0) << "the cues are still played, into silence";
     std::vector<std::string> soundLines;
     for (const auto& e : log.Entries()) {
         if (e.Message.rfind("sound:", 0) == 0)
             soundLines.push_back(e.Message);
     }
-    ASSERT_EQ(soundLines.size(), 1u);
-    EXPECT_NE(soundLines[0].find("no audio device"), std::string::npos) << soundLines[0];
-    EXPECT_TRUE(log.Contains("no audio device", engine::LogType::Warning));
+    const bool warned = log.Contains("no audio device", engine::LogType::Warning);
+    std::fprintf(stderr, "frames %ld, cues %ld, sound lines %zu: %s\n", summary.Frames,
+                 summary.Sounds, soundLines.size(),
+                 soundLines.empty() ? "" : soundLines.front().c_str());
+    // The cues are still played, into silence.
+    return summary.Frames == 120 && summary.Sounds > 0 && soundLines.size() == 1 && warned;
+}
+
+TEST(DesktopRunnerTest, WithoutAnAudioDeviceTheWindowPlaysOnInSilenceAfterOneWarning) {
+    {
+        RunOptions probe = RunOptions::Parse({"--window", "360x640"});
+        std::string whyNot;
+        if (!DesktopRunner::TryOpen(probe, whyNot)) {
+            if (engine::testing::GlTestContext::DisplayRequired())
+                FAIL() << "no window: " << whyNot;
+            GTEST_SKIP() << "no window: " << whyNot;
+        }
+    }
+    // In a process of its own: OpenAL Soft reads its drivers once per process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool silent = RunsInSilenceWithoutAnAudioDevice();
+            std::exit(silent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "sound lines 1: sound: no audio device");
 }
 
 }  // namespace

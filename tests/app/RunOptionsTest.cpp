@@ -11,12 +11,12 @@
 namespace {
 
 TEST(RunOptionsTest, ParsesEveryOption) {
-    const auto o = RunOptions::Parse({"--headless", "--data-dir",  "/tmp/d",           "--settings",
-                                      "s.json",     "--offline",   "--seed",           "7",
-                                      "--dt",       "0.02",        "--seconds",        "12.5",
-                                      "--input",    "1.0-2.5,4-6", "--continue-after", "0",
-                                      "--report",   "-",           "--realtime",       "--target",
-                                      "ios",        "--assets",    "/srv/assets",      "--quiet"});
+    const auto o = RunOptions::Parse(
+        {"--headless", "--data-dir", "/tmp/d",      "--settings",  "s.json",
+         "--offline",  "--seed",     "7",           "--dt",        "0.02",
+         "--seconds",  "12.5",       "--input",     "1.0-2.5,4-6", "--continue-after",
+         "0",          "--report",   "-",           "--realtime",  "--target",
+         "ios",        "--assets",   "/srv/assets", "--quiet",     "--mute"});
     EXPECT_TRUE(o.Headless);
     EXPECT_EQ(*o.DataDir, "/tmp/d");
     EXPECT_EQ(*o.SettingsFile, "s.json");
@@ -33,6 +33,8 @@ TEST(RunOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(*o.Target, "ios");
     EXPECT_EQ(*o.Assets, "/srv/assets");
     EXPECT_TRUE(o.Quiet);
+    EXPECT_TRUE(o.Mute);
+    EXPECT_FALSE(RunOptions::Parse({}).Mute);
 }
 
 TEST(RunOptionsTest, HoldSpansCoverStartButNotEnd) {

@@ -270,9 +270,11 @@ TEST_F(QuorvaneWindowTest, TheCuesOfARunAreHeardAtTheirMomentsAndMuteSilencesThe
     const auto second =
         std::find_if(cues.begin(), cues.end(), [&](double t) { return t > cues.front() + 0.3; });
     ASSERT_NE(second, cues.end());
+    // Within a few milliseconds on an idle machine; a drawn frame that stalls (llvmpipe under the
+    // sanitizers) runs the frames it owes in a burst, moving a cue by up to the stall.
     const double expected = onsets.front() + (*second - cues.front());
     const bool found = std::any_of(onsets.begin(), onsets.end(),
-                                   [&](double t) { return std::abs(t - expected) < 0.08; });
+                                   [&](double t) { return std::abs(t - expected) < 0.15; });
     EXPECT_TRUE(found) << "no sound at " << expected << " s of the file";
 
     const auto [muted, mutedCues, silence] = run("muted", true);

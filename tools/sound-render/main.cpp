@@ -61,6 +61,8 @@ void PrintFigures(const engine::SoundClip& clip) {
     const std::size_t tenth = std::max<std::size_t>(1, s.size() / 10);
     std::printf("%-16s %6.3f s %7zu samples  peak %5d (%.2f)  voices %d\n", clip.Name.c_str(),
                 clip.Seconds(), s.size(), peak, peak / 32767.0, clip.MaxVoices);
+    if (s.size() < 10)
+        return;  // too short for tenths
     // Loudness of each tenth against the peak, as a row of levels 0..9.
     std::string envelope;
     for (std::size_t w = 0; w < 10; ++w) {

@@ -13,6 +13,7 @@ using content::Node;
 
 // Long enough for any jingle; a longer one is a typo that would hold a voice for ages.
 constexpr float kMaxSeconds = 10.0f;
+constexpr float kMinSeconds = 0.001f;
 constexpr float kMinHz = 20.0f;
 constexpr float kMaxHz = 20000.0f;
 constexpr std::size_t kMaxJumps = 64;
@@ -86,6 +87,10 @@ SoundDefinition SoundDefinition::Parse(std::string_view json, const std::string&
     d.Decay = content::Number(root, "decay", d.Decay, 0.0f, kMaxSeconds);
     if (d.Seconds() <= 0.0f)
         root.Fail("empty sound (attack + sustain + decay is 0 s)");
+    // Shorter, it would round to no samples at all: a cue that never sounds.
+    if (d.Seconds() < kMinSeconds)
+        root.Fail("shorter than 1 ms (attack + sustain + decay is " +
+                  content::ShowNumber(d.Seconds()) + " s)");
     if (d.Seconds() > kMaxSeconds)
         root.Fail("longer than 10 s (attack + sustain + decay is " +
                   content::ShowNumber(d.Seconds()) + " s)");

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -24,9 +25,9 @@ std::string AlErrorText(ALenum error) {
     return text != nullptr ? std::string(text) : "error " + std::to_string(error);
 }
 
-/// OpenAL refuses negative gains; NaN is silence.
+/// OpenAL refuses negative and infinite gains; NaN is silence.
 float NonNegative(float gain) {
-    return gain > 0.0f ? gain : 0.0f;
+    return std::isfinite(gain) && gain > 0.0f ? gain : 0.0f;
 }
 
 }  // namespace
@@ -39,6 +40,12 @@ struct OpenAlOutput::Device {
     ALCcontext* Previous = nullptr;
     std::vector<ALuint> Sources;
     std::vector<ALuint> Buffers;
+
+    /// The calls that follow reach this output's context, whichever output opened last.
+    void MakeCurrent() const {
+        if (alcGetCurrentContext() != Context)
+            alcMakeContextCurrent(Context);
+    }
 
     void DeleteBuffers() {
         if (!Buffers.empty())
@@ -115,6 +122,7 @@ int OpenAlOutput::VoiceCount() const {
 
 void OpenAlOutput::LoadClips(std::span<const SoundClip> clips) {
     Device& device = *_device;
+    device.MakeCurrent();
     for (const ALuint source : device.Sources) {
         alSourceStop(source);
         alSourcei(source, AL_BUFFER, 0);
@@ -148,6 +156,7 @@ void OpenAlOutput::Start(int voice, int clip, float gain) {
         throw std::out_of_range("voice " + std::to_string(voice) + " out of range");
     if (clip < 0 || clip >= static_cast<int>(device.Buffers.size()))
         throw std::out_of_range("sound clip " + std::to_string(clip) + " out of range");
+    device.MakeCurrent();
     const ALuint source = device.Sources[static_cast<std::size_t>(voice)];
     // A source takes a new buffer only when it is stopped.
     alSourceStop(source);
@@ -160,18 +169,21 @@ void OpenAlOutput::Start(int voice, int clip, float gain) {
 void OpenAlOutput::Stop(int voice) {
     if (voice < 0 || voice >= static_cast<int>(_device->Sources.size()))
         return;
+    _device->MakeCurrent();
     alSourceStop(_device->Sources[static_cast<std::size_t>(voice)]);
 }
 
 bool OpenAlOutput::IsPlaying(int voice) const {
     if (voice < 0 || voice >= static_cast<int>(_device->Sources.size()))
         return false;
+    _device->MakeCurrent();
     ALint state = AL_STOPPED;
     alGetSourcei(_device->Sources[static_cast<std::size_t>(voice)], AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
 void OpenAlOutput::SetMasterGain(float gain) {
+    _device->MakeCurrent();
     alListenerf(AL_GAIN, NonNegative(gain));
 }
 

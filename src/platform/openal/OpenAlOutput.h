@@ -1,6 +1,7 @@
 // The audio output on OpenAL (OpenAL Soft on the desktop, Emscripten's in the browser): one
 // device and context, one buffer per clip, a fixed set of sources as voices, the listener's gain
-// as the master volume. Its context is the current one while it lives: one output at a time.
+// as the master volume. Each call makes its own context current, so two outputs may be open at
+// once.
 //
 //     std::string why;
 //     auto output = engine::OpenAlOutput::TryOpen(16, why);   // nullptr: no device; `why` says

@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"negative_seed", R"({"seed": -1})", "seed: must be within"},
         BadFile{"infinite_number", R"({"decay": 1e39})", "decay: number out of range"},
         BadFile{"empty_sound", R"({"attack": 0, "sustain": 0, "decay": 0})", "empty sound"},
+        BadFile{"shorter_than_a_sample", R"({"sustain": 1e-8, "decay": 0})", "shorter than 1 ms"},
         BadFile{"longer_than_ten_seconds", R"({"attack": 4, "sustain": 4, "decay": 2.5})",
                 "longer than 10 s"},
         BadFile{"min_above_frequency", R"({"frequency": 200, "minFrequency": 300})",

@@ -15,8 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/animation/FeedbackSequence.h"
+#include "platform/animation/Feedbacks.h"
 #include "platform/audio/SoundMixer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "support/WaveDevice.h"
 
 namespace {
@@ -27,8 +32,9 @@ using testsupport::WaveDevice;
 using testsupport::WaveFile;
 
 constexpr int kRate = WaveDevice::SampleRate;
-/// Onsets land within a mixing period or two of the play call; this leaves room for a busy host.
-constexpr int kTolerance = kRate * 15 / 1000;
+/// Onsets land within a mixing period or two of the play call (under 8 ms on an idle machine);
+/// the device writes by the wall clock, so a stalled thread on a busy host moves them further.
+constexpr int kTolerance = kRate * 40 / 1000;
 
 /// A clip of one constant level: its onset, end and peak read plainly off the file.
 SoundClip Flat(std::string name, std::int16_t level, double seconds, int maxVoices = 4) {
@@ -96,6 +102,13 @@ protected:
         return wave.Samples;
     }
 
+    /// Until every voice has played out (at gain 0 too), however slow the host.
+    void WaitUntilQuiet() {
+        while (mixer.ActiveVoices() > 0)
+            Sleep(0.005);
+        Sleep(0.02);
+    }
+
     void UseBank(std::vector<SoundClip> clips) {
         mixer.SetBank(std::make_shared<const engine::SoundBank>(std::move(clips)));
         mixer.SetOutput(output.get());
@@ -152,11 +165,11 @@ TEST_F(OpenAlOutputTest, AStopCutsTheSoundAndMasterZeroOrMuteIsSilence) {
     Sleep(0.05);
     mixer.SetMasterVolume(0.0f);
     mixer.PlayCue("hum", 1.0f);
-    Sleep(0.32);
+    WaitUntilQuiet();
     mixer.SetMasterVolume(1.0f);
     mixer.SetMuted(true);
     mixer.PlayCue("hum", 1.0f);
-    Sleep(0.32);
+    WaitUntilQuiet();
     // Heard again once unmuted: the device kept writing all along.
     mixer.SetMuted(false);
     const Clock::time_point marker = Clock::now();
@@ -242,6 +255,52 @@ TEST_F(OpenAlOutputTest, MoreVoicesThanTheDeviceHasIsNoOutput) {
     UseBank({Flat("tone", 3000, 0.05)});
     EXPECT_NE(mixer.PlayCue("tone", 1.0f), 0u);
     EXPECT_EQ(mixer.ActiveVoices(), 1);
+}
+
+TEST_F(OpenAlOutputTest, AFeedbackSequencesCueSoundsAtItsDelayForItsLengthAtItsVolume) {
+    UseBank({Flat("tick", 6000, 0.05), Flat("tone", 20000, 0.20)});
+    engine::testing::World world;
+    world.GetPlatform().Sound = &mixer;
+    auto& alert = world.GetScene().CreateGameObject("Enemy").AddComponent<engine::Feedbacks>(
+        engine::FeedbackSequence::Parse(R"({"name": "Alert", "effects": [
+              {"type": "soundCue", "cue": "tick"},
+              {"type": "soundCue", "cue": "tone", "delay": 0.3, "volume": 0.5}]})",
+                                        "Alert.json"));
+    alert.PlayFeedbacks();
+    // Game time follows the wall clock frame by frame, as in the window's loop.
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    while (Clock::now() - start < std::chrono::milliseconds(700)) {
+        Sleep(0.005);
+        const Clock::time_point now = Clock::now();
+        world.Step(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
+
+    const std::vector<Sound> sounds = SoundsIn(Recorded());
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_NEAR(sounds[0].Length(), 2205, 2);
+    EXPECT_NEAR(sounds[0].Peak, 6000, 4);
+    EXPECT_NEAR(sounds[1].Begin - sounds[0].Begin, kRate * 3 / 10, kTolerance);
+    EXPECT_NEAR(sounds[1].Length(), 8820, 2) << "the tone's whole clip";
+    EXPECT_NEAR(sounds[1].Peak, 10000, 4) << "the effect's volume";
+}
+
+TEST_F(OpenAlOutputTest, TwoOpenOutputsEachPlayOnTheirOwnContext) {
+    std::string why;
+    auto second = engine::OpenAlOutput::TryOpen(4, why);
+    ASSERT_NE(second, nullptr) << why;
+    const std::vector<SoundClip> clips{Flat("tone", 3000, 0.5)};
+    // The first output, used after the second opened, still reaches its own sources.
+    output->LoadClips(clips);
+    output->Start(0, 0, 1.0f);
+    EXPECT_TRUE(output->IsPlaying(0));
+    EXPECT_FALSE(second->IsPlaying(0));
+    second->LoadClips(clips);
+    second.reset();
+    EXPECT_TRUE(output->IsPlaying(0)) << "closing one output stopped the other";
+    output->Stop(0);
+    EXPECT_FALSE(output->IsPlaying(0));
 }
 
 /// In a process of its own (a fresh OpenAL), with a config that offers no usable driver: the
