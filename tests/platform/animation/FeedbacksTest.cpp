@@ -213,8 +213,12 @@ TEST_F(FeedbackSounds, WithoutASoundServiceTheCueIsStillAnEffect) {
     std::vector<FeedbackEffectType> started;
     hurt.OnEffectStarted.Add([&](const FeedbackEffect& e) { started.push_back(e.Type()); });
     hurt.PlayFeedbacks();
-    hurt.StopFeedbacks();
+    ASSERT_FALSE(started.empty());
     EXPECT_EQ(started.front(), FeedbackEffectType::SoundCue);
+    // Nothing was started, so a service that appears later is asked to stop nothing.
+    world.GetPlatform().Sound = &sound;
+    hurt.StopFeedbacks();
+    EXPECT_TRUE(sound.Stopped.empty());
     EXPECT_TRUE(sound.Plays.empty());
 }
 
