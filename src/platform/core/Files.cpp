@@ -15,6 +15,13 @@
 namespace engine::files {
 
 namespace {
+ChangeObserver g_changeObserver = nullptr;
+
+void Changed(const std::filesystem::path& path) {
+    if (g_changeObserver != nullptr)
+        g_changeObserver(path);
+}
+
 std::runtime_error Failure(const std::string& what, const std::filesystem::path& path) {
     return std::runtime_error(what + " '" + path.string() + "': " + std::strerror(errno));
 }
@@ -56,6 +63,11 @@ void WriteAtomically(const std::filesystem::path& path, std::string_view bytes) 
         ::unlink(tmp.c_str());
         throw err;
     }
+    Changed(path);
+}
+
+void SetChangeObserver(ChangeObserver observer) {
+    g_changeObserver = observer;
 }
 
 std::optional<std::string> ReadAll(const std::filesystem::path& path) {
@@ -138,6 +150,7 @@ std::filesystem::path MoveAside(const std::filesystem::path& path) {
     if (ec) {
         throw std::runtime_error("cannot move aside '" + path.string() + "': " + ec.message());
     }
+    Changed(target);
     return target;
 }
 

@@ -15,6 +15,12 @@ namespace engine::files {
 /// closed and removed.
 void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+/// Called after every successful WriteAtomically and MoveAside with the path that changed (not
+/// owned state: a plain function). The browser build copies its data folder to persistent
+/// storage there. nullptr (the default) calls nothing.
+using ChangeObserver = void (*)(const std::filesystem::path& changed);
+void SetChangeObserver(ChangeObserver observer);
+
 /// The whole content of a file, or nothing when it does not exist or cannot be opened.
 std::optional<std::string> ReadAll(const std::filesystem::path& path);
 

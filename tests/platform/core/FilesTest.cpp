@@ -103,3 +103,28 @@ TEST(FilesTest, StaleTemporariesOfKilledWritesAreRemovedAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::filesystem::path> g_changed;
+void RecordChange(const std::filesystem::path& path) {
+    g_changed.push_back(path);
+}
+}  // namespace
+
+// The browser build persists its folder from this observer: it must hear of every replaced and
+// moved-aside file, and of nothing that failed.
+TEST(FilesTest, TheChangeObserverHearsOfEveryCompletedChangeAndNoFailedOne) {
+    testsupport::TempDir dir;
+    g_changed.clear();
+    files::SetChangeObserver(&RecordChange);
+    files::WriteAtomically(dir.Path() / "a.json", "{}");
+    const auto aside = files::MoveAside(dir.Path() / "a.json");
+    g_fsyncFailure = EIO;
+    EXPECT_THROW(files::WriteAtomically(dir.Path() / "b.json", "{}"), std::runtime_error);
+    g_fsyncFailure = 0;
+    EXPECT_THROW(files::WriteAtomically(dir.Path() / "missing" / "c.json", "{}"),
+                 std::runtime_error);
+    files::SetChangeObserver(nullptr);
+    files::WriteAtomically(dir.Path() / "d.json", "{}");
+    EXPECT_EQ(g_changed, (std::vector<std::filesystem::path>{dir.Path() / "a.json", aside}));
+}
