@@ -26,8 +26,12 @@ compile() {  # source object flags...
 }
 compile "$gtest/googletest/src/gtest-all.cc" "$out/obj/gtest-all.o" $gflags
 for src in "$root"/src/platform/web/*.cpp "$root"/src/platform/device/Uuid.cpp \
-           "$root"/src/platform/core/Files.cpp "$root"/tests/platform/web/*.cpp; do
+           "$root"/src/platform/core/Files.cpp; do
     compile "$src" "$out/obj/$(basename "$src" .cpp).o" $flags
+done
+# EM_ASM blocks name their arguments $0, $1...
+for src in "$root"/tests/platform/web/*.cpp; do
+    compile "$src" "$out/obj/$(basename "$src" .cpp).o" $flags -Wno-dollar-in-identifier-extension
 done
 echo "link test_engine_web.js"
 em++ -O2 -fexceptions $objs -o "$out/test_engine_web.js" \

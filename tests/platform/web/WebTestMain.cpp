@@ -21,5 +21,8 @@ int main(int argc, char** argv) {
         if (arg.starts_with("--peer="))
             g_peerUrl = std::string(arg.substr(7));
     }
-    return RUN_ALL_TESTS();
+    // main has slept (asyncify): returning would end the program with the status of its first
+    // sleep, 0, so the result is handed to exit() itself.
+    emscripten_force_exit(RUN_ALL_TESTS());
+    return 1;
 }
