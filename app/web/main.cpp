@@ -21,6 +21,7 @@
 #include "app/RunOptions.h"
 #include "app/WebRunner.h"
 #include "platform/json/Content.h"
+#include "platform/web/PersistentFolder.h"
 
 namespace {
 
@@ -53,21 +54,26 @@ std::ostream g_report(&g_reportBuffer);
 std::unique_ptr<WebRunner> g_runner;
 std::string g_optionsJson;
 
+EM_JS(void, PageFailed, (const char* why), {
+    const q = window.quorvane;
+    if (q) {
+        q.status = "failed";
+        q.error = UTF8ToString(why);
+        if (q.onFailed)
+            q.onFailed(q.error);
+    }
+});
+
+EM_JS(void, PageFinished, (), {
+    if (window.quorvane)
+        window.quorvane.status = "finished";
+});
+
 /// The page shows why the game stopped (or did not start).
 void Failed(const std::string& why) {
     const std::string line = engine::content::Excerpt(why, 227);
     std::fprintf(stderr, "quorvane: %s\n", line.c_str());
-    EM_ASM(
-        {
-            const q = window.quorvane;
-            if (q) {
-                q.status = "failed";
-                q.error = UTF8ToString($0);
-                if (q.onFailed)
-                    q.onFailed(q.error);
-            }
-        },
-        line.c_str());
+    PageFailed(line.c_str());
 }
 
 /// Options that name files of the machine or a window have no meaning in a page.
@@ -97,10 +103,7 @@ void Tick() {
         const HeadlessRunSummary summary = g_runner->Finish();
         std::fputs(HeadlessRunner::Describe(summary).c_str(), stdout);
         std::fflush(stdout);
-        EM_ASM({
-            if (window.quorvane)
-                window.quorvane.status = "finished";
-        });
+        PageFinished();
     } catch (const std::exception& e) {
         emscripten_cancel_main_loop();
         Failed(e.what());
@@ -165,6 +168,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (std::filesystem::exists(SettingsFile, ec))
         options.SettingsFile = SettingsFile;
+
+    // From the first file the game writes on, the stored folder follows every change.
+    engine::web::PersistFolder(DataFolderPath);
 
     HeadlessRunConfig config;
     config.Options = options;

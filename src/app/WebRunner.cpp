@@ -27,6 +27,21 @@
 #include "platform/web/WebInputMapper.h"
 #include "ui/DebugOptions.h"
 
+// The page's figures (window.quorvane): frames drawn, the first frame's moment, the ticks' cost.
+EM_JS(void, PageFrameDrawn, (double frames, double ticks, double totalMs, double maxMs), {
+    const q = window.quorvane;
+    if (!q)
+        return;
+    q.framesDrawn = frames;
+    if (q.status == = "loading") {
+        q.status = "running";
+        q.firstFrameMs = performance.now();
+        if (q.onRunning)
+            q.onRunning();
+    }
+    q.tick = {count : ticks, totalMs : totalMs, maxMs : maxMs};
+});
+
 namespace {
 
 /// Game-time comparisons tolerate the rounding of summed frame steps.
@@ -303,7 +318,6 @@ WebRunner::WebRunner(HeadlessRunConfig config) {
     }
     sound.SetMuted(mute);
 
-    engine::web::PersistFolder(services.DataPath());
     Listen(&s);
     s.LastMs = emscripten_get_now();
 }
@@ -347,23 +361,8 @@ bool WebRunner::Frame() {
     s.Renderer->Render(services.GetWorld().GetScene(), services.Screen(), s.DrawWidth, s.DrawHeight,
                        s.DrawViewport);
     ++s.FramesDrawn;
-    // The page's figures: frames drawn, the first frame's moment, the ticks' cost.
-    EM_ASM(
-        {
-            const q = window.quorvane;
-            if (!q)
-                return;
-            q.framesDrawn = $0;
-            if (q.status == = "loading") {
-                q.status = "running";
-                q.firstFrameMs = performance.now();
-                if (q.onRunning)
-                    q.onRunning();
-            }
-            q.tick = {count : $1, totalMs : $2, maxMs : $3};
-        },
-        static_cast<double>(s.FramesDrawn), static_cast<double>(s.Ticks), s.TickTotalMs,
-        s.TickMaxMs);
+    PageFrameDrawn(static_cast<double>(s.FramesDrawn), static_cast<double>(s.Ticks), s.TickTotalMs,
+                   s.TickMaxMs);
     return true;
 }
 
