@@ -5,6 +5,7 @@
 //   /silent[/NAME]   never answers (time-outs, aborts)
 //   /open            200, JSON list of the paths of /silent requests whose connection is open
 //   /hangup          closes the connection without an answer
+//   /reason/CODE?text=T  that status with the reason phrase T (none when T is empty), written raw
 //   /binary          200, the 256 byte values 0..255 twice, application/octet-stream
 //   /redirect        302 to /echo/redirected
 //   /received        200, JSON list of {method, path} of every request seen so far (not itself)
@@ -65,6 +66,13 @@ export function startPeer({ allowOrigin = "*", host = "127.0.0.1" } = {}) {
                 response.on("close", () => silent.delete(response));
             } else if (url.pathname === "/open") {
                 send(200, { "Content-Type": "application/json" }, JSON.stringify([...silent.values()]));
+            } else if (url.pathname.startsWith("/reason/")) {
+                const code = Number(url.pathname.slice("/reason/".length));
+                const text = url.searchParams.get("text") ?? "";
+                const head = [`HTTP/1.1 ${code} ${text}`.trimEnd() + (text ? "" : " ")];
+                for (const [name, value] of Object.entries(cors)) head.push(`${name}: ${value}`);
+                head.push("Content-Length: 6", "Connection: close", "", "reason");
+                request.socket.end(head.join("\r\n"));
             } else if (url.pathname === "/hangup") {
                 request.socket.destroy();
             } else if (url.pathname === "/binary") {

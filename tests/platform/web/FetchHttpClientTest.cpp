@@ -106,6 +106,29 @@ TEST_F(FetchHttpClientTest, AnswersSetTheFlagsCodeBodyAndStatusLine) {
     }
 }
 
+TEST_F(FetchHttpClientTest, StatusLineTakesTheServersReasonElseTheStandardOne) {
+    struct Case {
+        const char* Path;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"/reason/404?text=Gone%20Fishing", "HTTP/1.1 404 Gone Fishing"},
+        {"/reason/404?text=", "HTTP/1.1 404 Not Found"},  // as HTTP/2 answers come
+        {"/reason/429?text=", "HTTP/1.1 429 Too Many Requests"},
+        {"/reason/418?text=", "HTTP/1.1 418"},
+        {"/reason/200?text=", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        auto request = client.CreateRequest(Url(c.Path), "GET");
+        request->Send();
+        ASSERT_TRUE(PollUntilDone(client, *request));
+        EXPECT_FALSE(request->IsNetworkError()) << request->Error();
+        EXPECT_EQ(request->Error(), c.Error);
+        EXPECT_EQ(request->ResponseBody(), "reason");
+    }
+}
+
 TEST_F(FetchHttpClientTest, SendsBodyBytesAndHeadersInTheOrderSet) {
     std::string body = "{\"v\":\"caf\xC3\xA9 \\\"q\\\"\"}\n";
     for (int b = 0; b < 256; ++b)
