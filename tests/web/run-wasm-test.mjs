@@ -4,7 +4,7 @@
 // both on 127.0.0.1 with ports of the system's choosing, opens a page that loads the program with
 // --peer=<peer address> before the given arguments, and prints the page's console as it comes.
 // Chromium: $CHROMIUM, else /usr/bin/chromium (puppeteer never downloads one).
-// QV_WEB_TEST_TIMEOUT: seconds the whole run may take (default 600).
+// QV_WEB_TEST_TIMEOUT: seconds the whole run may take (default 300).
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -24,7 +24,7 @@ if (!fs.existsSync(program)) {
     process.exit(2);
 }
 const folder = path.dirname(program);
-const limitSeconds = Number(process.env.QV_WEB_TEST_TIMEOUT ?? 600);
+const limitSeconds = Number(process.env.QV_WEB_TEST_TIMEOUT ?? 300);
 
 const types = {
     ".html": "text/html; charset=utf-8",

@@ -50,7 +50,8 @@ EM_JS(void, qv_fetch_start, (int id, const char* url, const char* method, const 
             entry.error = "Request timed out after " + Math.round(timeoutMs) + " ms";
         } else {
             var message = (error && error.message) ? error.message : String(error);
-            entry.error = "Could not reach " + where + ": " + message;
+            // The browser may quote the whole address; the text names only its origin.
+            entry.error = "Could not reach " + where + ": " + message.split(target).join(where);
         }
         finish();
     };

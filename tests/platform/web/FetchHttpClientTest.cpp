@@ -44,6 +44,9 @@ protected:
     void SetUp() override { ASSERT_FALSE(webtest::PeerUrl().empty()) << "run with --peer=URL"; }
 
     static std::string Url(const std::string& path) { return webtest::PeerUrl() + path; }
+    static std::string CredentialsUrl() {
+        return "http://user:secret@" + webtest::PeerUrl().substr(7) + "/echo/x?k=q";
+    }
 
     bool PollUntilDone(FetchHttpClient& on, const IHttpRequest& request, double seconds = 10.0) {
         return webtest::PumpUntil([&] { return request.IsDone(); }, seconds, [&] { on.Poll(); });
@@ -300,6 +303,7 @@ TEST_F(FetchHttpClientTest, FailuresBelowHttpAreNetworkErrorsWithAReason) {
         {"a method the browser refuses", Url("/echo/trace"), "TRACE", "Could not reach"},
         {"a body on a GET", Url("/echo/get"), "GET", "Could not reach"},
         {"not a token", Url("/echo/bad"), "GE T", "Invalid HTTP method"},
+        {"credentials in the address", CredentialsUrl(), "GET", "Could not reach"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -313,6 +317,9 @@ TEST_F(FetchHttpClientTest, FailuresBelowHttpAreNetworkErrorsWithAReason) {
         EXPECT_FALSE(request->IsTimedOut());
         EXPECT_EQ(request->ResponseCode(), 0);
         EXPECT_NE(request->Error().find(c.InError), std::string::npos) << request->Error();
+        // The text may be logged: it names the origin, never credentials, path or query.
+        for (const char* hidden : {"secret", "k=q"})
+            EXPECT_EQ(request->Error().find(hidden), std::string::npos) << request->Error();
     }
     EXPECT_EQ(client.InFlightCount(), 0u);
 }
