@@ -22,7 +22,7 @@ EM_JS(void, qv_folder_install, (), {
         state.running = true;
         state.queued = false;
         Module.qvSyncs.started++;
-        FS.syncfs(false, function(error) {
+        var ended = function(error) {
             state.running = false;
             if (error) {
                 Module.qvSyncs.failed++;
@@ -32,7 +32,9 @@ EM_JS(void, qv_folder_install, (), {
                 Module.qvSyncs.completed++;
             }
             if (state.queued) start();
-        });
+        };
+        // A copy that cannot even start must not leave the next ones waiting for it.
+        try { FS.syncfs(false, ended); } catch (e) { ended(e); }
     };
     Module.qvSyncFolder = start;
     Module.qvSyncState = state;

@@ -41,10 +41,12 @@ EM_JS(void, folder_hide_page, (), {
     delete document.visibilityState;
 });
 // The storage refuses the next copy (as a full quota would); console.error is recorded.
-EM_JS(void, folder_refuse_next_copy, (), {
+// With `atOnce` the copy throws as it starts instead.
+EM_JS(void, folder_refuse_next_copy, (int atOnce), {
     var real = FS.syncfs;
     FS.syncfs = function(populate, callback) {
         FS.syncfs = real;
+        if (atOnce) throw new Error("QuotaExceededError");
         setTimeout(function() { callback(new Error("QuotaExceededError")); }, 0);
     };
     Module.qvErrors = [];
@@ -157,20 +159,26 @@ TEST_F(PersistentFolderTest, AHiddenOrClosedPageStartsACopy) {
 }
 
 TEST_F(PersistentFolderTest, AFailedCopyIsCountedAndLoggedAndTheNextChangeCopiesAgain) {
-    const int failed = folder_js_counter("failed");
-    folder_refuse_next_copy();
-    files::WriteAtomically(folder + "/lost.json", "1");
-    ASSERT_TRUE(Idle());
-    EXPECT_EQ(folder_js_counter("failed"), failed + 1);
-    EXPECT_EQ(web::FolderSyncsCompleted(), completed);
-    EXPECT_EQ(folder_errors_logged(), 1);
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "throws as it starts" : "fails in its callback");
+        const int failed = folder_js_counter("failed");
+        const int completedBefore = web::FolderSyncsCompleted();
+        const std::string lost = folder + (atOnce ? "/lost-at-once.json" : "/lost.json");
+        const std::string kept = folder + (atOnce ? "/kept-at-once.json" : "/kept.json");
+        folder_refuse_next_copy(atOnce);
+        files::WriteAtomically(lost, "1");
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(folder_js_counter("failed"), failed + 1);
+        EXPECT_EQ(web::FolderSyncsCompleted(), completedBefore);
+        EXPECT_EQ(folder_errors_logged(), 1);
 
-    files::WriteAtomically(folder + "/kept.json", "2");
-    ASSERT_TRUE(Idle());
-    EXPECT_EQ(web::FolderSyncsCompleted(), completed + 1);
-    ASSERT_TRUE(Reload());
-    EXPECT_EQ(files::ReadAll(folder + "/lost.json"), "1");  // the next copy carried it too
-    EXPECT_EQ(files::ReadAll(folder + "/kept.json"), "2");
+        files::WriteAtomically(kept, "2");
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(web::FolderSyncsCompleted(), completedBefore + 1);
+        ASSERT_TRUE(Reload());
+        EXPECT_EQ(files::ReadAll(lost), "1");  // the next copy carried it too
+        EXPECT_EQ(files::ReadAll(kept), "2");
+    }
 }
 
 }  // namespace
