@@ -91,12 +91,11 @@ void ParticleSimulator::Step(const Scene& scene, float dt) {
     }
     std::erase_if(_particles, [](const Particle& p) { return p.Age >= p.Lifetime; });
 
-    scene.ForEachObject([&](GameObject& object) {
-        object.ForEachComponent<ParticleSystem>([&](ParticleSystem& system) {
-            const int pending = system.TakePendingEmissions();
-            if (system.IsActiveAndEnabled())
-                Spawn(system, pending);
-        });
+    // Every system of the scene hands over what it asked for; a disabled one's is dropped.
+    ParticleSystem::LiveSet().ForEach(scene, [&](ParticleSystem& system) {
+        const int pending = system.TakePendingEmissions();
+        if (system.IsActiveAndEnabled())
+            Spawn(system, pending);
     });
 
     for (const SystemState& s : _systems) {

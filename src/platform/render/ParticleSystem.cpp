@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/StaticState.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -71,9 +72,22 @@ int ParticleSystem::TakePendingEmissions() {
     return pending;
 }
 
+ActiveSet<ParticleSystem>& ParticleSystem::LiveSet() {
+    static ActiveSet<ParticleSystem> live;
+    static const bool registered =
+        StaticState::Register("engine::ParticleSystem", [] { live.Clear(); });
+    (void)registered;
+    return live;
+}
+
 void ParticleSystem::Awake() {
+    LiveSet().Add(*this);
     if (_playOnAwake)
         Play(false);
+}
+
+void ParticleSystem::OnDestroy() {
+    LiveSet().Remove(*this);
 }
 
 void ParticleSystem::Update() {

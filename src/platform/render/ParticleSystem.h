@@ -6,6 +6,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/render/ActiveSet.h"
 
 namespace engine {
 
@@ -61,6 +62,11 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
+
+    /// Every system made and not yet destroyed, enabled or not, in the order they woke: the
+    /// renderer's simulation visits these each frame instead of searching the scene.
+    static ActiveSet<ParticleSystem>& LiveSet();
 
 private:
     template <typename Fn>
