@@ -7,7 +7,7 @@
 //   /hangup          closes the connection without an answer
 //   /reason/CODE?text=T  that status with the reason phrase T (none when T is empty), written raw
 //   /binary          200, the 256 byte values 0..255 twice, application/octet-stream
-//   /redirect        302 to /echo/redirected
+//   /redirect[?to=URL]   302 to URL, else to /echo/redirected
 //   /received        200, JSON list of {method, path} of every request seen so far (not itself)
 // Every answer allows the page's origin (CORS), and preflights are answered for any method and
 // header. Run alone: node http-peer.mjs  (prints the address).
@@ -19,7 +19,10 @@ export function startPeer({ allowOrigin = "*", host = "127.0.0.1" } = {}) {
     const server = http.createServer((request, response) => {
         const origin = request.headers.origin;
         const cors = {
-            "Access-Control-Allow-Origin": allowOrigin === "*" ? (origin ?? "*") : allowOrigin,
+            // A request redirected to another origin comes from "null": allowed, so a test can
+            // see what the client does with the answer of a host the page would never name.
+            "Access-Control-Allow-Origin":
+                allowOrigin === "*" || origin === "null" ? (origin ?? "*") : allowOrigin,
             "Access-Control-Expose-Headers": "*",
             Vary: "Origin",
         };
@@ -80,7 +83,7 @@ export function startPeer({ allowOrigin = "*", host = "127.0.0.1" } = {}) {
                 for (let i = 0; i < bytes.length; ++i) bytes[i] = i & 0xff;
                 send(200, { "Content-Type": "application/octet-stream" }, bytes);
             } else if (url.pathname === "/redirect") {
-                send(302, { Location: "/echo/redirected" }, "");
+                send(302, { Location: url.searchParams.get("to") ?? "/echo/redirected" }, "");
             } else if (url.pathname === "/received") {
                 send(200, { "Content-Type": "application/json" }, JSON.stringify(received));
             } else {

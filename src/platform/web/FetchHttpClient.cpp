@@ -23,7 +23,7 @@ EM_JS(void, qv_fetch_start, (int id, const char* url, const char* method, const 
     var fetches = Module.qvFetches || (Module.qvFetches = new Map());
     var target = UTF8ToString(url);
     var entry = {controller: new AbortController(), done: false, timedOut: false, status: 0,
-                 statusText: "", body: null, error: "", timer: 0};
+                 statusText: "", finalUrl: "", body: null, error: "", timer: 0};
     fetches.set(id, entry);
     // Names and values as NUL-separated bytes; one byte per character keeps any value's bytes.
     var headers = [];
@@ -68,6 +68,7 @@ EM_JS(void, qv_fetch_start, (int id, const char* url, const char* method, const 
         fetch(target, init).then(function(response) {
             entry.status = response.status;
             entry.statusText = response.statusText;
+            entry.finalUrl = response.redirected ? response.url : "";
             return response.arrayBuffer();
         }).then(function(buffer) {
             entry.body = new Uint8Array(buffer);
@@ -91,6 +92,14 @@ EM_JS(int, qv_fetch_outcome, (int id, int* status, int* timedOut, int* textLengt
     Module.qvText = entry.body ? entry.statusText : entry.error;
     HEAP32[textLength >> 2] = lengthBytesUTF8(Module.qvText);
     return entry.body ? entry.body.length : -1;
+});
+
+// The address a followed redirect ended at, in qvText; -1 when the answer came from the first.
+EM_JS(int, qv_fetch_final_url, (int id), {
+    var entry = Module.qvFetches.get(id);
+    if (!entry.finalUrl) return -1;
+    Module.qvText = entry.finalUrl;
+    return lengthBytesUTF8(Module.qvText);
 });
 
 EM_JS(void, qv_fetch_copy_body, (int id, char* out), {
@@ -321,6 +330,15 @@ public:
         int textLength = 0;
         const int bodyLength = qv_fetch_outcome(_id, &status, &timedOut, &textLength);
         std::string text = web::TakeJsText(textLength).value_or("");
+        // The browser follows redirects itself: an answer from an address the rule refuses is
+        // not handed over.
+        if (const auto finalUrl = web::TakeJsText(qv_fetch_final_url(_id)); finalUrl) {
+            if (std::string why; !CheckAddress(*finalUrl, why)) {
+                FinishNetworkError("Redirect refused: " + why, false);
+                Forget();
+                return;
+            }
+        }
         _responseCode = status;
         if (bodyLength >= 0) {
             _responseBody.resize(static_cast<std::size_t>(bodyLength));

@@ -198,12 +198,25 @@ TEST_F(FetchHttpClientTest, BinaryAnswerArrivesByteForByte) {
     EXPECT_EQ(request->Error(), "");
 }
 
-TEST_F(FetchHttpClientTest, RedirectIsFollowed) {
+TEST_F(FetchHttpClientTest, RedirectIsFollowedOnlyToAnAddressTheRuleAllows) {
     auto request = client.CreateRequest(Url("/redirect"), "GET");
     request->Send();
     ASSERT_TRUE(PollUntilDone(client, *request));
     ASSERT_EQ(request->ResponseCode(), 200);
     EXPECT_EQ(nlohmann::json::parse(request->ResponseBody())["path"], "/echo/redirected");
+
+    // The same peer by a name the rule refuses (an IPv4-mapped address): its answer is dropped.
+    const std::string port = webtest::PeerUrl().substr(webtest::PeerUrl().rfind(':') + 1);
+    const std::string refused = "http://[::ffff:127.0.0.1]:" + port + "/echo/refused";
+    EXPECT_FALSE(engine::IsAllowedHttpAddress(refused));
+    auto redirected = client.CreateRequest(Url("/redirect?to=" + refused), "GET");
+    redirected->Send();
+    ASSERT_TRUE(PollUntilDone(client, *redirected));
+    EXPECT_TRUE(redirected->IsNetworkError());
+    EXPECT_EQ(redirected->ResponseCode(), 0);
+    EXPECT_EQ(redirected->ResponseBody(), "");
+    EXPECT_NE(redirected->Error().find("Redirect refused"), std::string::npos)
+        << redirected->Error();
 }
 
 TEST_F(FetchHttpClientTest, AHeaderTheBrowserRefusesIsLeftOutAndTheRequestStillGoes) {
