@@ -380,6 +380,7 @@ TEST_F(FetchHttpClientTest, AbortEndsARequestInFlightAndItsFetch) {
 }
 
 TEST_F(FetchHttpClientTest, RequestDroppedByItsOwnerStillGoesOut) {
+    const int before = Received("POST", "/echo/kept");
     std::weak_ptr<IHttpRequest> watch;
     {
         auto request = client.CreateRequest(Url("/echo/kept"), "POST");
@@ -391,7 +392,7 @@ TEST_F(FetchHttpClientTest, RequestDroppedByItsOwnerStillGoesOut) {
     EXPECT_TRUE(webtest::PumpUntil([&] { return client.InFlightCount() == 0; }, 10.0,
                                    [&] { client.Poll(); }));
     EXPECT_TRUE(watch.expired());
-    EXPECT_EQ(Received("POST", "/echo/kept"), 1);
+    EXPECT_EQ(Received("POST", "/echo/kept"), before + 1);
 }
 
 TEST(FetchHttpClientLifetime, RequestsOutliveTheirClientAndItsFetchesStop) {
