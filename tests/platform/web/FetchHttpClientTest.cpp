@@ -362,20 +362,27 @@ TEST_F(FetchHttpClientTest, SilentServerEndsInTheTimeOutAndTheFetchIsStopped) {
     }
 }
 
-TEST_F(FetchHttpClientTest, AbortEndsARequestInFlightAndItsFetch) {
-    auto request = client.CreateRequest(Url("/silent/abort"), "GET");
-    request->Send();
-    ASSERT_TRUE(webtest::PumpUntil([&] { return IsOpen("/silent/abort"); }, 5.0));
-    request->Abort();
-    EXPECT_TRUE(request->IsDone());
-    EXPECT_TRUE(request->IsNetworkError());
-    EXPECT_FALSE(request->IsTimedOut());
-    EXPECT_EQ(request->Error(), "Request aborted");
-    EXPECT_EQ(client.InFlightCount(), 0u);
-    EXPECT_TRUE(webtest::PumpUntil([&] { return !IsOpen("/silent/abort"); }, 5.0));
-    request->Abort();  // no effect once done
-    client.Poll();
-    EXPECT_EQ(request->Error(), "Request aborted");
+TEST_F(FetchHttpClientTest, AbortOrDisposeEndsARequestInFlightAndItsFetch) {
+    for (const bool dispose : {false, true}) {
+        SCOPED_TRACE(dispose ? "Dispose" : "Abort");
+        const std::string path = dispose ? "/silent/dispose" : "/silent/abort";
+        auto request = client.CreateRequest(Url(path), "GET");
+        request->Send();
+        ASSERT_TRUE(webtest::PumpUntil([&] { return IsOpen(path); }, 5.0));
+        if (dispose)
+            request->Dispose();
+        else
+            request->Abort();
+        EXPECT_TRUE(request->IsDone());
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_FALSE(request->IsTimedOut());
+        EXPECT_EQ(request->Error(), "Request aborted");
+        EXPECT_EQ(client.InFlightCount(), 0u);
+        EXPECT_TRUE(webtest::PumpUntil([&] { return !IsOpen(path); }, 5.0));
+        request->Abort();  // no effect once done
+        client.Poll();
+        EXPECT_EQ(request->Error(), "Request aborted");
+    }
     EXPECT_EQ(client.RequestsCompleted(), 0u);
 }
 
