@@ -8,6 +8,11 @@ option(QV_WEB_TESTS "Build the browser test program" ON)
 if(NOT QV_WEB_TESTS)
   return()
 endif()
+# Asyncify, which lets the tests wait for the browser, rewrites JavaScript-based exceptions only.
+if(NOT QV_WEB_EXCEPTIONS STREQUAL "-fexceptions")
+  message(STATUS "test_engine_web needs QV_WEB_EXCEPTIONS=-fexceptions; not built")
+  return()
+endif()
 
 set(QV_GTEST_SOURCES /usr/src/googletest CACHE PATH "GoogleTest's sources (libgtest-dev)")
 if(NOT EXISTS ${QV_GTEST_SOURCES}/googletest/src/gtest-all.cc)
