@@ -58,6 +58,9 @@ target_link_options(test_engine_web PRIVATE
 find_program(QV_NODE node)
 set(QV_WEB_RUNNER ${CMAKE_SOURCE_DIR}/tests/web/run-wasm-test.mjs)
 if(QV_NODE)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/web/node_modules/puppeteer-core)
+    message(WARNING "test_engine_web runs through puppeteer-core: cd tests/web && npm ci")
+  endif()
   enable_testing()
   add_test(NAME test_engine_web
            COMMAND ${QV_NODE} ${QV_WEB_RUNNER} $<TARGET_FILE:test_engine_web>)
