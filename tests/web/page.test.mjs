@@ -125,7 +125,7 @@ test("a won level is still stored after a reload", { timeout: 5 * SLOW }, async 
 });
 
 // Members of application_start whose values come from the machine, not the build.
-const DEVICE_MEMBERS = new Set(["installation_id", "timestamp", "device_model", "country", "session_id"]);
+const DEVICE_MEMBERS = new Set(["installation_id", "local_ts_millis"]);
 // The headers the event kit sets; the browser keeps its own User-Agent.
 const EVENT_HEADERS = ["content-type", "x-app-id", "x-device-type", "x-app-version", "x-app-key"];
 

@@ -411,6 +411,7 @@ TEST_F(SinkWithRequestsFile, RecordsEachPostsHeadersWithTheKeysHidden) {
     EXPECT_EQ(lines[0]["headers"]["X-App-Key"], "(hidden, 17 characters)");
     EXPECT_EQ(lines[0]["headers"]["X-Extra"], "a");
     EXPECT_EQ(lines[0]["headers"]["Content-Type"], "application/json");
+    EXPECT_FALSE(lines[0]["headers"].contains("REMOTE_ADDR")) << text;
     EXPECT_EQ(lines[1]["path"], "/ping");
     EXPECT_EQ(lines[1]["headers"]["X-Server-App-Key"], "(hidden, 13 characters)");
 }

@@ -357,6 +357,11 @@ private:
             return;
         nlohmann::ordered_json headers = nlohmann::ordered_json::object();
         for (const auto& [name, value] : req.headers) {
+            // cpp-httplib files the connection's addresses among the headers.
+            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+                name == "LOCAL_PORT") {
+                continue;
+            }
             const std::string shown = IsSecretHeader(name) ? Hidden(value) : value;
             auto& slot = headers[name];
             slot = slot.is_null() ? shown : slot.get<std::string>() + ", " + shown;
