@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-asan run bench format format-check clean
+.PHONY: deps build test test-asan run bench format format-check clean web serve-web test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,6 +19,16 @@ test-asan:
 
 run:
 	@bash scripts/run.sh $(ARGS)
+
+# The browser build (build/web), its local server and its tests in headless Chromium.
+web:
+	@bash scripts/build-web.sh
+
+serve-web:
+	@bash scripts/serve-web.sh $(PORT)
+
+test-web:
+	@bash scripts/test-web.sh
 
 # The renderer's benchmark draws: without a display it runs under Xvfb.
 bench: build

@@ -28,18 +28,20 @@ LAYERS = {
     "platform/desktop": ["platform/core", "platform/render", "platform/ui", "platform/draw",
                          "platform/gl", "platform/device", "platform/audio"],
     "platform/openal": ["platform/core", "platform/audio"],
+    "platform/web": ["platform/core", "platform/json", "platform/http", "platform/device",
+                     "platform/draw"],
     "kits/basekit": ["platform"],
     "kits/eventkit": ["kits/basekit", "platform"],
     "template": ["kits/eventkit", "kits/basekit", "platform"],
     "game": ["template", "kits/eventkit", "kits/basekit", "platform"],
     "app": ["game", "template", "kits/eventkit", "kits/basekit", "platform", "platform/draw",
-            "platform/gl", "platform/desktop", "platform/openal"],
+            "platform/gl", "platform/desktop", "platform/openal", "platform/web"],
 }
 # Folders of src/ that belong to a layer under another name.
 ALIASES = {"player": "game", "enemies": "game", "level": "game", "ambiance": "game", "ui": "game"}
 # "platform" in a list above stands for every engine folder but the front end's.
 # The drawing and desktop folders are not part of it: only the composition root reaches them.
-FRONT_END = {"platform/draw", "platform/gl", "platform/desktop", "platform/openal"}
+FRONT_END = {"platform/draw", "platform/gl", "platform/desktop", "platform/openal", "platform/web"}
 ENGINE = [name for name in LAYERS if name.startswith("platform/") and name not in FRONT_END]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -10,12 +10,8 @@
 #include "platform/device/DesktopAnalyticsSdk.h"
 #include "platform/device/DesktopAttributionSdk.h"
 #include "platform/device/DesktopDeviceBridge.h"
-#include "platform/device/DesktopNetworkReachability.h"
 #include "platform/device/DesktopSocialSdk.h"
 #include "platform/device/IAdvertisingId.h"
-#include "platform/device/IcuRegionNames.h"
-#include "platform/device/MachineFacts.h"
-#include "platform/http/CurlHttpClient.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/FixedScreen.h"
 #include "platform/render/RecordingDebugPanel.h"
@@ -42,8 +38,8 @@ DesktopServices::DesktopServices(const DesktopServicesOptions& options) {
     _settings = DeploymentSettings::Resolve(options.SettingsFile);
     if (options.Target)
         _settings.Profile.Target = *options.Target;
-    _profile = DeviceProfile::Resolve(_settings.Profile, _settings.Source, MachineFacts::Read(),
-                                      AppIdentifier);
+    _profile =
+        DeviceProfile::Resolve(_settings.Profile, _settings.Source, ReadHostFacts(), AppIdentifier);
     _settingValues = _settings.Values();
     _dataPath = DataFolder::Prepare(options.DataDir, options.GetEnv);
     // A run killed mid-save leaves its temporary file beside the kept one.
@@ -58,11 +54,10 @@ DesktopServices::DesktopServices(const DesktopServicesOptions& options) {
     _preferences = std::make_unique<FilePreferences>(_dataPath / PreferencesFileName);
     if (!_preferences->LoadWarning().empty())
         _log->LogWarning(_preferences->LoadWarning());
-    _reachability =
-        std::make_unique<DesktopNetworkReachability>(options.Offline || _settings.Offline);
-    _http = std::make_unique<CurlHttpClient>();
+    _reachability = std::make_unique<HostReachability>(options.Offline || _settings.Offline);
+    _http = std::make_unique<HostHttpClient>();
     _deviceBridge = std::make_unique<DesktopDeviceBridge>(_profile);
-    _regionNames = std::make_unique<IcuRegionNames>();
+    _regionNames = std::make_unique<HostRegionNames>();
     _advertisingId = std::make_unique<NoAdvertisingId>();
     _haptics = std::make_unique<DesktopHaptics>(*_log);
     _sound = std::make_unique<SoundMixer>(_log);
@@ -130,6 +125,11 @@ ShutdownReport DesktopServices::Shutdown(double grace, float frameSeconds) {
     const auto start = Clock::now();
     // The game stands still; only routines waiting on answers move on.
     _world->GetTime().SetTimeScale(0.0f);
+#ifdef __EMSCRIPTEN__
+    // A page gets its answers only between its frames, so waiting here would only hold the tab;
+    // what was accepted is on disk already and goes out at the next start.
+    grace = 0.0;
+#endif
     while (_http->InFlightCount() > 0) {
         const double waited = std::chrono::duration<double>(Clock::now() - start).count();
         if (waited >= grace)

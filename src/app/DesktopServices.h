@@ -19,6 +19,7 @@
 #include "app/DataFolder.h"
 #include "app/DeploymentSettings.h"
 #include "app/DesktopHaptics.h"
+#include "app/HostPlatform.h"
 #include "platform/core/Application.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Preferences.h"
@@ -29,14 +30,11 @@
 
 namespace engine {
 
-class CurlHttpClient;
 class DesktopAnalyticsSdk;
 class DesktopAttributionSdk;
 class DesktopDeviceBridge;
-class DesktopNetworkReachability;
 class DesktopSocialSdk;
 class FixedScreen;
-class IcuRegionNames;
 class NoAdvertisingId;
 class Physics;
 class RecordingDebugPanel;
@@ -109,8 +107,8 @@ public:
     const std::filesystem::path& DataPath() const { return _dataPath; }
     std::uint32_t Seed() const { return _seed; }
     Random& Rng() { return _random; }
-    CurlHttpClient& Http() { return *_http; }
-    DesktopNetworkReachability& Reachability() { return *_reachability; }
+    HostHttpClient& Http() { return *_http; }
+    HostReachability& Reachability() { return *_reachability; }
     FixedScreen& Screen() { return *_screen; }
     UiRaycaster& Raycaster() { return *_raycaster; }
     RecordingDebugPanel& DebugPanel() { return *_debugPanel; }
@@ -145,10 +143,10 @@ private:
     Random _random;
     std::unique_ptr<Application> _application;
     std::unique_ptr<FilePreferences> _preferences;
-    std::unique_ptr<DesktopNetworkReachability> _reachability;
-    std::unique_ptr<CurlHttpClient> _http;
+    std::unique_ptr<HostReachability> _reachability;
+    std::unique_ptr<HostHttpClient> _http;
     std::unique_ptr<DesktopDeviceBridge> _deviceBridge;
-    std::unique_ptr<IcuRegionNames> _regionNames;
+    std::unique_ptr<HostRegionNames> _regionNames;
     std::unique_ptr<NoAdvertisingId> _advertisingId;
     std::unique_ptr<DesktopHaptics> _haptics;
     std::unique_ptr<SoundMixer> _sound;

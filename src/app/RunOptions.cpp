@@ -28,8 +28,9 @@ double ParseNumber(const std::string& option, const std::string& text, bool posi
     return v;
 }
 
-long ParseCount(const std::string& option, const std::string& text, long min) {
-    long v = 0;
+// 64 bits on every target: the browser build's long has 32, and a seed takes all of 32 unsigned.
+long long ParseCount(const std::string& option, const std::string& text, long long min) {
+    long long v = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v < min) {
         throw RunOptionsError(option + ": expected a whole number of at least " +
@@ -103,7 +104,7 @@ DebugRequest ParseDebugRequest(const std::string& text) {
     }
     if (equals == std::string::npos)
         throw RunOptionsError("--debug: " + name + " needs a value, as in " + name + "=3");
-    const long value = ParseCount("--debug " + name, body.substr(equals + 1), known->Min);
+    const long long value = ParseCount("--debug " + name, body.substr(equals + 1), known->Min);
     if (value > known->Max)
         throw RunOptionsError("--debug " + name + ": at most " + std::to_string(known->Max));
     request.Value = static_cast<int>(value);
@@ -157,8 +158,8 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--offline") {
             o.Offline = true;
         } else if (a == "--seed") {
-            const long seed = ParseCount(a, value(), 0);
-            if (seed > 4294967295L)
+            const long long seed = ParseCount(a, value(), 0);
+            if (seed > 4294967295LL)
                 throw RunOptionsError("--seed: at most 4294967295");
             o.Seed = static_cast<unsigned>(seed);
         } else if (a == "--dt") {
@@ -171,9 +172,10 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--seconds") {
             o.Seconds = ParseNumber(a, value(), true);
         } else if (a == "--frames") {
-            o.Frames = ParseCount(a, value(), 1);
-            if (*o.Frames > MaxFrames)
+            const long long frames = ParseCount(a, value(), 1);
+            if (frames > MaxFrames)
                 throw RunOptionsError("--frames: at most " + std::to_string(MaxFrames));
+            o.Frames = static_cast<long>(frames);
         } else if (a == "--input") {
             o.Input = ParseHoldIntervals(value());
         } else if (a == "--autoplay") {
@@ -197,7 +199,7 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--mute") {
             o.Mute = true;
         } else if (a == "--start-level") {
-            const long level = ParseCount(a, value(), 0);
+            const long long level = ParseCount(a, value(), 0);
             if (level > MaxStartLevel)
                 throw RunOptionsError("--start-level: at most " + std::to_string(MaxStartLevel));
             o.StartLevel = static_cast<int>(level);

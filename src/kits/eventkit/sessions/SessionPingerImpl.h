@@ -55,7 +55,7 @@ private:
     const std::string _serviceUrl;
     const std::string _xAppId;
     const BaseKit::Devices::DeviceTarget _deviceTarget;
-    const int _delayBetweenPing;
+    [[maybe_unused]] const int _delayBetweenPing;
     const std::string _sdkVersion;
     engine::RoutineHandle _pingRoutine;
     const engine::WaitForSeconds _waitForSeconds;
