@@ -222,7 +222,11 @@ export class GameTab {
 
   /** window.quorvane as the page keeps it (null before the page sets it). */
   state() {
-    return this.page.evaluate(() => (window.quorvane ? JSON.parse(JSON.stringify(window.quorvane)) : null));
+    return this.page.evaluate(() => {
+      const q = window.quorvane;
+      // syncs is a getter, which JSON leaves out.
+      return q ? JSON.parse(JSON.stringify({ ...q, syncs: q.syncs, tick: q.tick })) : null;
+    });
   }
 
   async waitForStatus(wanted) {

@@ -1,6 +1,7 @@
 // The browser build end to end: the built page (build/web) in headless Chromium, its console
 // read as the game's report, the native event sink and the native game beside it.
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
 import { after, before, test } from "node:test";
 
 import {
@@ -47,7 +48,7 @@ async function browserFor(t) {
 const isLane = (state) => (line) => line.event === "lane" && line.state === state;
 
 test("the page loads and draws a portrait picture far from uniform", { timeout: 3 * SLOW }, async (t) => {
-  const tab = await GameTab.create(await browserFor(t), { width: 800, height: 800 });
+  const tab = await GameTab.create(await browserFor(t), { width: 540, height: 960 });
   await tab.open(server.url, ["--seed", "8"]);
   await tab.waitForLine((line) => line.event === "level_loaded" && line.level === 0, "the first level");
   const running = await waitUntil(
@@ -60,8 +61,12 @@ test("the page loads and draws a portrait picture far from uniform", { timeout: 
   );
   assert.ok(running.firstFrameMs > 0, JSON.stringify(running));
 
-  const picture = decodePng(await (await tab.page.$("canvas")).screenshot({ type: "png" }));
-  // A square viewport: the page letterboxes its portrait picture into it.
+  // The drawing buffer follows the canvas's size on the page (an unsized canvas stays 300x150).
+  const buffer = await tab.page.$eval("canvas", (c) => ({ width: c.width, height: c.height }));
+  assert.ok(buffer.height > buffer.width * 1.3, `drawing buffer ${JSON.stringify(buffer)} is not portrait`);
+  const png = await (await tab.page.$("canvas")).screenshot({ type: "png" });
+  if (process.env.QV_WEB_SCREENSHOT) writeFileSync(process.env.QV_WEB_SCREENSHOT, png);
+  const picture = decodePng(png);
   assert.ok(picture.height > picture.width * 1.3, `${picture.width}x${picture.height} is not portrait`);
   const variety = pictureVariety(picture);
   assert.ok(
@@ -69,6 +74,21 @@ test("the page loads and draws a portrait picture far from uniform", { timeout: 
     `the canvas looks uniform: ${JSON.stringify(variety)}`,
   );
   assert.deepEqual(tab.errors, []);
+});
+
+test("options that name the machine's files or a window are refused on the page and in the console", { timeout: 3 * SLOW }, async (t) => {
+  const tab = await GameTab.create(await browserFor(t));
+  for (const args of [["--data-dir", "/tmp/x"], ["--headless"], ["--screenshot", "a.png"], ["--window", "540x960"], ["--report", "r.jsonl"]]) {
+    tab.report = [];
+    tab.log = [];
+    await tab.page.goto(tab.url(server.url, ["--seed", "8", ...args]), { waitUntil: "load", timeout: SLOW });
+    const state = await tab.waitForStatus("failed");
+    assert.match(state.error, new RegExp(`^${args[0]}: `), args.join(" "));
+    const shown = await tab.page.$eval("#loading", (element) => element.textContent);
+    assert.ok(shown.includes(state.error), `the page shows "${shown}"`);
+    assert.ok(tab.log.some((line) => line.includes(state.error)), tab.describe());
+    assert.deepEqual(tab.report, [], "the game ran");
+  }
 });
 
 test("a held touch steps the character out and letting go takes it back", { timeout: 3 * SLOW }, async (t) => {
@@ -95,6 +115,30 @@ test("a held touch steps the character out and letting go takes it back", { time
   await tab.page.touchscreen.touchEnd();
   const back = await tab.waitForLine(isLane("TransitioningToRight"), "the way back", { from: left });
   await tab.waitForLine(isLane("Right"), "cover reached", { from: back });
+  assert.deepEqual(tab.errors, []);
+});
+
+test("the mouse button and the space bar hold too, and losing the focus lets go", { timeout: 3 * SLOW }, async (t) => {
+  const tab = await GameTab.create(await browserFor(t), PHONE);
+  await tab.open(server.url, ["--seed", "8"]);
+  await tab.waitForLine((line) => line.event === "level_loaded", "the first level");
+  const box = await (await tab.page.$("canvas")).boundingBox();
+  const blur = () => tab.page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+  const cases = [
+    ["mouse, let go", () => tab.page.mouse.down(), () => tab.page.mouse.up()],
+    ["mouse, blur", () => tab.page.mouse.down(), blur, () => tab.page.mouse.up()],
+    ["space bar, let go", () => tab.page.keyboard.down("Space"), () => tab.page.keyboard.up("Space")],
+    ["space bar, blur", () => tab.page.keyboard.down("Space"), blur, () => tab.page.keyboard.up("Space")],
+  ];
+  await tab.page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.21);
+  for (const [name, press, release, tidy] of cases) {
+    const from = tab.report.length;
+    await press();
+    const left = await tab.waitForLine(isLane("Left"), `${name}: out`, { from });
+    await release();
+    await tab.waitForLine(isLane("Right"), `${name}: back in cover`, { from: left });
+    await tidy?.();
+  }
   assert.deepEqual(tab.errors, []);
 });
 
