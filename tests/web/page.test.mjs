@@ -168,7 +168,9 @@ test("a won level is still stored after a reload", { timeout: 5 * SLOW }, async 
   assert.deepEqual(tab.errors, []);
 });
 
-// Members of application_start whose values come from the machine, not the build.
+// Members of application_start whose values come from the machine and the moment, not the
+// build. Everything else, the event's own JSON "value" included (both start with fresh data
+// folders), must be the same.
 const DEVICE_MEMBERS = new Set(["installation_id", "local_ts_millis"]);
 // The headers the event kit sets; the browser keeps its own User-Agent.
 const EVENT_HEADERS = ["content-type", "x-app-id", "x-device-type", "x-app-version", "x-app-key"];
@@ -206,13 +208,10 @@ test("the sink gets the same application_start from the page as from the native 
   );
 
   assert.deepEqual(Object.keys(fromPage.event), Object.keys(native.event), "members or their order");
+  const differing = Object.keys(native.event).filter((name) => fromPage.event[name] !== native.event[name]);
+  t.diagnostic(`members that differ: ${differing.join(", ")}; page ${JSON.stringify(fromPage.event)}`);
   for (const [name, value] of Object.entries(native.event)) {
     if (DEVICE_MEMBERS.has(name)) continue;
-    if (name === "value") {
-      // The event's own JSON: the same members in the same order.
-      assert.deepEqual(Object.keys(JSON.parse(fromPage.event.value)), Object.keys(JSON.parse(value)), "value's members");
-      continue;
-    }
     assert.deepEqual(fromPage.event[name], value, `member ${name}`);
   }
 
