@@ -27,6 +27,7 @@ set(QV_DESKTOP_ONLY_SOURCES
 
 # C++20 coroutines through the compatibility header (their symmetric transfer needs WebAssembly's
 # tail calls); exceptions are part of the code's contracts.
-add_compile_options("SHELL:-isystem ${CMAKE_SOURCE_DIR}/cmake/web/include" -fexceptions
+set(QV_WEB_EXCEPTIONS "-fexceptions" CACHE STRING "How the browser build throws: -fexceptions or -fwasm-exceptions")
+add_compile_options("SHELL:-isystem ${CMAKE_SOURCE_DIR}/cmake/web/include" ${QV_WEB_EXCEPTIONS}
                     -Wno-deprecated-experimental-coroutine -mtail-call)
-add_link_options(-fexceptions -mtail-call)
+add_link_options(${QV_WEB_EXCEPTIONS} -mtail-call)

@@ -30,7 +30,7 @@ endif()
 target_compile_definitions(qv_app PRIVATE QV_FONT_FILE="/fonts/DejaVuSans-Bold.ttf")
 
 # The page: build/web/{index.html,quorvane.js,quorvane.wasm,quorvane.data}.
-set(QV_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web)
+set(QV_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Folder of the page")
 add_executable(quorvane ${CMAKE_SOURCE_DIR}/app/web/main.cpp)
 target_compile_options(quorvane PRIVATE ${QV_WARNINGS})
 target_link_libraries(quorvane PRIVATE qv_app)

@@ -54,6 +54,7 @@ std::ostream g_report(&g_reportBuffer);
 std::unique_ptr<WebRunner> g_runner;
 std::string g_optionsJson;
 
+// clang-format off
 EM_JS(void, PageFailed, (const char* why), {
     const q = window.quorvane;
     if (q) {
@@ -63,11 +64,14 @@ EM_JS(void, PageFailed, (const char* why), {
             q.onFailed(q.error);
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, PageFinished, (), {
     if (window.quorvane)
         window.quorvane.status = "finished";
 });
+// clang-format on
 
 /// The page shows why the game stopped (or did not start).
 void Failed(const std::string& why) {

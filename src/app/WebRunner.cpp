@@ -28,19 +28,21 @@
 #include "ui/DebugOptions.h"
 
 // The page's figures (window.quorvane): frames drawn, the first frame's moment, the ticks' cost.
+// clang-format off
 EM_JS(void, PageFrameDrawn, (double frames, double ticks, double totalMs, double maxMs), {
     const q = window.quorvane;
     if (!q)
         return;
     q.framesDrawn = frames;
-    if (q.status == = "loading") {
+    if (q.status === "loading") {
         q.status = "running";
         q.firstFrameMs = performance.now();
         if (q.onRunning)
             q.onRunning();
     }
-    q.tick = {count : ticks, totalMs : totalMs, maxMs : maxMs};
+    q.tick = {count: ticks, totalMs: totalMs, maxMs: maxMs};
 });
+// clang-format on
 
 namespace {
 
