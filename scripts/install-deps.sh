@@ -8,7 +8,13 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev libstb-dev fonts-dejavu-core libgl1 libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth
   libbenchmark-dev libbullet-dev clang-format ccache
+  # The browser build and its tests in headless Chromium (em++'s optimizer needs acorn).
+  emscripten node-acorn chromium
 )
+# A node and npm from elsewhere (a newer one) stay: Debian's only come when the commands are
+# missing.
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

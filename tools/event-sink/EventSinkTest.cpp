@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kits/basekit/network/RealTimeLoop.h"
 #include "kits/eventkit/Event.h"
 #include "kits/eventkit/Query.h"
@@ -228,6 +230,7 @@ TEST(EventSink, BadOptionsGetOneLineNamingThemAndExitCode2) {
         {{"--bogus"}, "--bogus"},         {{"--port"}, "--port"},
         {{"--port", "eighty"}, "--port"}, {{"--port", "70000"}, "--port"},
         {{"--port", "-1"}, "--port"},     {{"--out"}, "--out"},
+        {{"--requests"}, "--requests"},   {{"--requests", ""}, "--requests"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args[0] + (c.Args.size() > 1 ? " " + c.Args[1] : ""));
@@ -238,6 +241,179 @@ TEST(EventSink, BadOptionsGetOneLineNamingThemAndExitCode2) {
         EXPECT_NE(err.find(c.Named), std::string::npos) << err;
         EXPECT_EQ(sink.RestOfOutput(), "");
     }
+}
+
+// A sink started with --requests, and a client on its port.
+class SinkWithRequestsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto banner = _sink.ReadLine();
+        ASSERT_TRUE(banner.has_value()) << _sink.ErrorOutput();
+        _client.emplace("127.0.0.1", PortFrom(*banner));
+    }
+    httplib::Result Preflight(const std::string& path, const std::string& origin,
+                              const std::string& requested) {
+        httplib::Headers headers = {{"Access-Control-Request-Method", "POST"}};
+        if (!origin.empty())
+            headers.emplace("Origin", origin);
+        if (!requested.empty())
+            headers.emplace("Access-Control-Request-Headers", requested);
+        return _client->Options(path.c_str(), headers);
+    }
+
+    testsupport::TempDir _folder;
+    std::filesystem::path _out = _folder / "sink.jsonl";
+    std::filesystem::path _requests = _folder / "requests.jsonl";
+    SinkProcess _sink{{"--port", "0", "--out", _out.string(), "--requests", _requests.string()}};
+    std::optional<httplib::Client> _client;
+};
+
+TEST_F(SinkWithRequestsFile, PreflightsAreAllowedForLoopbackOriginsAlone) {
+    struct Case {
+        const char* Origin;
+        bool Allowed;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost", true},
+        {"https://localhost:8443", true},
+        {"http://[::1]:5173", true},
+        {"http://127.255.3.4:1", true},
+        {"", false},
+        {"null", false},
+        {"http://example.com", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://localhost.example.com:8080", false},
+        {"http://128.0.0.1", false},
+        {"http://127.0.0.256", false},
+        {"http://127.1", false},
+        {"http://[::2]", false},
+        {"http://127.0.0.1:", false},
+        {"http://127.0.0.1:65536", false},
+        {"http://127.0.0.1/", false},
+        {"http://user@127.0.0.1", false},
+        {"ftp://127.0.0.1", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* path : {"/ev", "/ping"}) {
+            SCOPED_TRACE(std::string(c.Origin) + " " + path);
+            const auto res = Preflight(path, c.Origin, "content-type,x-app-key");
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->get_header_value("Vary"), "Origin");
+            if (c.Allowed) {
+                EXPECT_EQ(res->status, 204);
+                EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), c.Origin);
+                EXPECT_EQ(res->get_header_value("Access-Control-Allow-Methods"), "POST");
+                EXPECT_EQ(res->get_header_value("Access-Control-Allow-Headers"),
+                          "content-type, x-app-key");
+                EXPECT_EQ(res->get_header_value("Access-Control-Max-Age"), "600");
+            } else {
+                EXPECT_EQ(res->status, 403);
+                for (const char* name :
+                     {"Access-Control-Allow-Origin", "Access-Control-Allow-Methods",
+                      "Access-Control-Allow-Headers", "Access-Control-Max-Age"}) {
+                    EXPECT_FALSE(res->has_header(name)) << name;
+                }
+                EXPECT_TRUE(_sink.ReadLine()->starts_with("refused preflight ")) << c.Origin;
+            }
+        }
+    }
+    EXPECT_EQ(Preflight("/other", "http://127.0.0.1:8080", "")->status, 404);
+}
+
+TEST_F(SinkWithRequestsFile, RequestedHeadersAreAllowedOnlyWhenEachIsAToken) {
+    struct Case {
+        const char* Requested;
+        const char* Allowed;  // nullptr: no Access-Control-Allow-Headers
+    };
+    const Case cases[] = {
+        {"Content-Type, X-APP-ID,x-device-type", "Content-Type, X-APP-ID, x-device-type"},
+        {" x-app-key\t", "x-app-key"},
+        {"x-a, bad header", nullptr},
+        {"x-a,,x-b", nullptr},
+        {"x-a,(x-b)", nullptr},
+        {"x-a;x-b", nullptr},
+        {"x-caf\xC3\xA9", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Requested);
+        const auto res = Preflight("/ev", "http://localhost:8080", c.Requested);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 204);
+        EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "http://localhost:8080");
+        if (c.Allowed != nullptr) {
+            EXPECT_EQ(res->get_header_value("Access-Control-Allow-Headers"), c.Allowed);
+        } else {
+            EXPECT_FALSE(res->has_header("Access-Control-Allow-Headers"));
+        }
+    }
+}
+
+TEST_F(SinkWithRequestsFile, PostsFromLoopbackPagesAreAnsweredForThemAndOthersRefusedUnread) {
+    const std::string batch = "{\"events\":[]}";
+    const auto fromPage =
+        _client->Post("/ev", {{"Origin", "http://127.0.0.1:8080"}}, batch, "application/json");
+    ASSERT_TRUE(fromPage);
+    EXPECT_EQ(fromPage->status, 200);
+    EXPECT_EQ(fromPage->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8080");
+    EXPECT_EQ(fromPage->get_header_value("Vary"), "Origin");
+    const auto badFromPage =
+        _client->Post("/ev", {{"Origin", "http://127.0.0.1:8080"}}, "[]", "application/json");
+    ASSERT_TRUE(badFromPage);
+    EXPECT_EQ(badFromPage->status, 400);
+    EXPECT_EQ(badFromPage->get_header_value("Access-Control-Allow-Origin"),
+              "http://127.0.0.1:8080");
+    EXPECT_TRUE(_sink.ReadLine()->starts_with("rejected POST /ev: "));
+
+    // A simple cross-site POST needs no preflight: the sink itself must refuse it.
+    const std::string foreign = "{\"events\":[{\"event_type\":\"forged\"}]}";
+    for (const char* path : {"/ev", "/ping"}) {
+        SCOPED_TRACE(path);
+        const auto res =
+            _client->Post(path, {{"Origin", "https://example.com"}}, foreign, "text/plain");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403);
+        EXPECT_FALSE(res->has_header("Access-Control-Allow-Origin"));
+        EXPECT_EQ(_sink.ReadLine(), std::string("refused POST ") + path +
+                                        ": origin https://example.com is not a loopback origin");
+    }
+    EXPECT_EQ(_sink.Terminate(), 0);
+    EXPECT_EQ(_sink.RestOfOutput(), "event-sink stopped\n");
+    EXPECT_EQ(engine::files::ReadAll(_out), batch + "\n");
+}
+
+TEST_F(SinkWithRequestsFile, RecordsEachPostsHeadersWithTheKeysHidden) {
+    const auto batch = _client->Post(
+        "/ev", {{"X-APP-ID", "app-7"}, {"X-App-Key", "secret-app-key-42"}, {"X-Extra", "a"}},
+        "{\"events\":[]}", "application/json");
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->status, 200);
+    const auto ping =
+        _client->Post("/ping", {{"X-Server-App-Key", "server-secret"}}, "", "application/json");
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->status, 200);
+    EXPECT_EQ(_sink.Terminate(), 0);
+
+    const std::string text = engine::files::ReadAll(_requests).value_or("");
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    std::vector<nlohmann::json> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << text;
+        lines.push_back(nlohmann::json::parse(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(lines[0]["method"], "POST");
+    EXPECT_EQ(lines[0]["path"], "/ev");
+    EXPECT_EQ(lines[0]["headers"]["X-APP-ID"], "app-7");
+    EXPECT_EQ(lines[0]["headers"]["X-App-Key"], "(hidden, 17 characters)");
+    EXPECT_EQ(lines[0]["headers"]["X-Extra"], "a");
+    EXPECT_EQ(lines[0]["headers"]["Content-Type"], "application/json");
+    EXPECT_FALSE(lines[0]["headers"].contains("REMOTE_ADDR")) << text;
+    EXPECT_EQ(lines[1]["path"], "/ping");
+    EXPECT_EQ(lines[1]["headers"]["X-Server-App-Key"], "(hidden, 13 characters)");
 }
 
 }  // namespace

@@ -6,13 +6,23 @@
 //
 // --port 0 picks a free port; the first line printed names the address either way. Keys carried
 // in headers are never printed. SIGINT or SIGTERM ends it cleanly.
+//
+// Pages served from a loopback origin (the browser build under development) may post too: their
+// CORS preflights are answered for that origin alone. A request from any other origin gets no
+// CORS headers, and a POST carrying one is refused unread, so a page elsewhere cannot feed a
+// developer's sink.
+//
+// --requests FILE appends one JSON line per POST with its method, path and headers (keys shown
+// only as their length), for tests that compare what two builds send.
 #include <fcntl.h>
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -28,14 +38,17 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: event-sink [--port N] [--out FILE]\n"
+    "usage: event-sink [--port N] [--out FILE] [--requests FILE]\n"
     "  --port N    port on 127.0.0.1 to listen on (default 8787; 0 picks a free one)\n"
     "  --out FILE  JSON Lines file that every batch body is appended to "
-    "(default event-sink.jsonl)\n";
+    "(default event-sink.jsonl)\n"
+    "  --requests FILE  JSON Lines file that every POST's method, path and headers are appended "
+    "to (keys hidden)\n";
 
 struct Options {
     int Port = 8787;
     std::string Out = "event-sink.jsonl";
+    std::string Requests;  ///< empty: requests are not recorded
 };
 
 struct BadOption {
@@ -49,14 +62,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h")
             return std::nullopt;
-        if (arg == "--port" || arg == "--out") {
+        if (arg == "--port" || arg == "--out" || arg == "--requests") {
             if (i + 1 >= argc)
                 throw BadOption{std::string(arg) + " needs a value"};
             const std::string_view value = argv[++i];
-            if (arg == "--out") {
+            if (arg == "--out" || arg == "--requests") {
                 if (value.empty())
-                    throw BadOption{"--out needs a file name"};
-                options.Out = std::string(value);
+                    throw BadOption{std::string(arg) + " needs a file name"};
+                (arg == "--out" ? options.Out : options.Requests) = std::string(value);
                 continue;
             }
             int port = -1;
@@ -105,20 +118,143 @@ std::string FieldText(const nlohmann::ordered_json& event, const char* name) {
     return Printable(it->dump());
 }
 
+bool IsTokenChar(unsigned char c) {
+    return std::isalnum(c) != 0 ||
+           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// RFC 9110 token: what a header name must be.
+bool IsToken(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return IsTokenChar(static_cast<unsigned char>(c));
+    });
+}
+
+bool IsDecimal(std::string_view text, std::size_t maxDigits, unsigned maxValue) {
+    if (text.empty() || text.size() > maxDigits)
+        return false;
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value <= maxValue;
+}
+
+bool IsLoopbackIpv4(std::string_view host) {
+    for (int part = 0; part < 4; ++part) {
+        const auto dot = host.find('.');
+        if ((dot == std::string_view::npos) != (part == 3))
+            return false;
+        const auto octet = host.substr(0, dot);
+        if (!IsDecimal(octet, 3, 255) || (part == 0 && octet != "127"))
+            return false;
+        host.remove_prefix(part == 3 ? host.size() : dot + 1);
+    }
+    return true;
+}
+
+// An http(s) origin on this machine: 127.0.0.0/8, localhost or [::1], any port. Browsers send
+// origins lower-case and without a path; anything else is not taken as loopback.
+bool IsLoopbackOrigin(std::string_view origin) {
+    if (origin.starts_with("http://")) {
+        origin.remove_prefix(7);
+    } else if (origin.starts_with("https://")) {
+        origin.remove_prefix(8);
+    } else {
+        return false;
+    }
+    std::string_view host = origin;
+    std::string_view port;
+    if (origin.starts_with("[")) {
+        const auto close = origin.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = origin.substr(0, close + 1);
+        origin.remove_prefix(close + 1);
+        if (!origin.empty() && !origin.starts_with(":"))
+            return false;
+        port = origin.empty() ? origin : origin.substr(1);
+        if (!origin.empty() && port.empty())
+            return false;
+    } else if (const auto colon = origin.find(':'); colon != std::string_view::npos) {
+        host = origin.substr(0, colon);
+        port = origin.substr(colon + 1);
+        if (port.empty())
+            return false;
+    }
+    if (!port.empty() && !IsDecimal(port, 5, 65535))
+        return false;
+    return host == "localhost" || host == "[::1]" || IsLoopbackIpv4(host);
+}
+
+// Headers that carry a deployment key: only their length is ever written.
+bool IsSecretHeader(std::string_view name) {
+    const auto same = [name](std::string_view other) {
+        return name.size() == other.size() &&
+               std::equal(name.begin(), name.end(), other.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return same("X-App-Key") || same("X-Server-App-Key");
+}
+
+std::string Hidden(const std::string& value) {
+    return "(hidden, " + std::to_string(value.size()) + " characters)";
+}
+
 class Sink {
 public:
-    explicit Sink(std::string outPath) : _outPath(std::move(outPath)) {}
+    explicit Sink(std::string outPath, std::string requestsPath)
+        : _outPath(std::move(outPath)), _requestsPath(std::move(requestsPath)) {}
 
-    bool OpenOutput() {
+    /// Opens the batch file, and the requests file when one was asked for; the failing path, or
+    /// nothing.
+    std::optional<std::string> OpenOutput() {
         _fd = ::open(_outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        return _fd >= 0;
+        if (_fd < 0)
+            return _outPath;
+        if (!_requestsPath.empty()) {
+            _requestsFd =
+                ::open(_requestsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (_requestsFd < 0)
+                return _requestsPath;
+        }
+        return std::nullopt;
     }
     ~Sink() {
         if (_fd >= 0)
             ::close(_fd);
+        if (_requestsFd >= 0)
+            ::close(_requestsFd);
+    }
+
+    /// A CORS preflight: allowed for loopback origins, with the requested headers when each is a
+    /// token; any other origin gets no CORS headers, so its browser refuses the request.
+    void OnPreflight(const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Vary", "Origin");
+        const std::string origin = req.get_header_value("Origin");
+        if (!IsLoopbackOrigin(origin)) {
+            std::lock_guard lock(_mutex);
+            std::cout << "refused preflight " << req.path << ": origin "
+                      << (req.has_header("Origin") ? Printable(origin) : "(none)")
+                      << " is not a loopback origin" << std::endl;
+            res.status = 403;
+            return;
+        }
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Allow-Methods", "POST");
+        if (const auto headers = RequestedHeaders(req); headers && !headers->empty())
+            res.set_header("Access-Control-Allow-Headers", *headers);
+        res.set_header("Access-Control-Max-Age", "600");
+        res.status = 204;
     }
 
     void OnEvents(const httplib::Request& req, httplib::Response& res) {
+        if (!AdmitOrigin(req, res))
+            return;
         nlohmann::ordered_json batch;
         try {
             batch = nlohmann::ordered_json::parse(req.body);
@@ -152,6 +288,8 @@ public:
     }
 
     void OnPing(const httplib::Request& req, httplib::Response& res) {
+        if (!AdmitOrigin(req, res))
+            return;
         static constexpr const char* Shown[] = {"X-Installation-Id", "X-Device-Type",
                                                 "X-App-Version", "X-Sdk-Version"};
         std::string line = "ping";
@@ -162,16 +300,82 @@ public:
         // The session key is a deployment secret: only whether it came is shown.
         line +=
             std::string(" X-Server-App-Key=") +
-            (req.has_header("X-Server-App-Key")
-                 ? "(hidden, " + std::to_string(req.get_header_value("X-Server-App-Key").size()) +
-                       " characters)"
-                 : "(none)");
+            (req.has_header("X-Server-App-Key") ? Hidden(req.get_header_value("X-Server-App-Key"))
+                                                : "(none)");
         std::lock_guard lock(_mutex);
         std::cout << line << std::endl;
         res.status = 200;
     }
 
 private:
+    // Notes the request, then lets in a POST without an Origin (a native client) or from a
+    // loopback origin, which gets its CORS answer headers; any other origin is refused unread.
+    bool AdmitOrigin(const httplib::Request& req, httplib::Response& res) {
+        RecordRequest(req);
+        res.set_header("Vary", "Origin");
+        if (!req.has_header("Origin"))
+            return true;
+        const std::string origin = req.get_header_value("Origin");
+        if (IsLoopbackOrigin(origin)) {
+            res.set_header("Access-Control-Allow-Origin", origin);
+            return true;
+        }
+        {
+            std::lock_guard lock(_mutex);
+            std::cout << "refused POST " << req.path << ": origin " << Printable(origin)
+                      << " is not a loopback origin" << std::endl;
+        }
+        res.status = 403;
+        res.set_content("only pages on a loopback origin may post here\n", "text/plain");
+        return false;
+    }
+
+    // The Access-Control-Request-Headers list re-joined, or nothing when one is not a token.
+    static std::optional<std::string> RequestedHeaders(const httplib::Request& req) {
+        std::string joined;
+        const std::string requested = req.get_header_value("Access-Control-Request-Headers");
+        std::string_view list = requested;
+        while (!list.empty()) {
+            const auto comma = list.find(',');
+            std::string_view name = list.substr(0, comma);
+            list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+            while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+                name.remove_prefix(1);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                name.remove_suffix(1);
+            if (!IsToken(name))
+                return std::nullopt;
+            if (!joined.empty())
+                joined += ", ";
+            joined += name;
+        }
+        return joined;
+    }
+
+    void RecordRequest(const httplib::Request& req) {
+        if (_requestsFd < 0)
+            return;
+        nlohmann::ordered_json headers = nlohmann::ordered_json::object();
+        for (const auto& [name, value] : req.headers) {
+            // cpp-httplib files the connection's addresses among the headers.
+            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+                name == "LOCAL_PORT") {
+                continue;
+            }
+            const std::string shown = IsSecretHeader(name) ? Hidden(value) : value;
+            auto& slot = headers[name];
+            slot = slot.is_null() ? shown : slot.get<std::string>() + ", " + shown;
+        }
+        nlohmann::ordered_json line = {{"method", req.method}, {"path", req.path}};
+        line["headers"] = std::move(headers);
+        std::lock_guard lock(_mutex);
+        if (!AppendTo(_requestsFd,
+                      line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) {
+            std::cout << "error: cannot append to " << _requestsPath << ": " << std::strerror(errno)
+                      << std::endl;
+        }
+    }
+
     void Reject(httplib::Response& res, const std::string& why) {
         {
             std::lock_guard lock(_mutex);
@@ -181,10 +385,12 @@ private:
         res.set_content(why + "\n", "text/plain");
     }
 
-    bool Append(const std::string& line) {
+    bool Append(const std::string& line) { return AppendTo(_fd, line); }
+
+    static bool AppendTo(int fd, const std::string& line) {
         std::size_t written = 0;
         while (written < line.size()) {
-            const ssize_t n = ::write(_fd, line.data() + written, line.size() - written);
+            const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -196,7 +402,9 @@ private:
     }
 
     std::string _outPath;
+    std::string _requestsPath;
     int _fd = -1;
+    int _requestsFd = -1;
     std::mutex _mutex;
 };
 
@@ -215,9 +423,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    Sink sink(options->Out);
-    if (!sink.OpenOutput()) {
-        std::cerr << "event-sink: cannot open " << options->Out << ": " << std::strerror(errno)
+    Sink sink(options->Out, options->Requests);
+    if (const auto failed = sink.OpenOutput()) {
+        std::cerr << "event-sink: cannot open " << *failed << ": " << std::strerror(errno)
                   << std::endl;
         return 1;
     }
@@ -238,6 +446,11 @@ int main(int argc, char** argv) {
     server.Post("/ping", [&sink](const httplib::Request& req, httplib::Response& res) {
         sink.OnPing(req, res);
     });
+    for (const char* path : {"/ev", "/ping"}) {
+        server.Options(path, [&sink](const httplib::Request& req, httplib::Response& res) {
+            sink.OnPreflight(req, res);
+        });
+    }
 
     int port = options->Port;
     if (port == 0) {
