@@ -3,6 +3,7 @@
 # tests/web/run-wasm-test.mjs against the Node loopback peer (tests/web/http-peer.mjs).
 #   cmake --build --preset web --target test_engine_web
 #   ctest --test-dir build/web-cmake        (or: cmake --build --preset web --target check-web)
+#   node tests/web/run-wasm-test.mjs build/web/tests/test_engine_web.js [--gtest_filter=...]
 
 option(QV_WEB_TESTS "Build the browser test program" ON)
 if(NOT QV_WEB_TESTS)
@@ -30,13 +31,15 @@ target_include_directories(qv_web_gtest PRIVATE
 set(QV_WEB_NO_TAIL_CALL -mno-tail-call)
 target_compile_options(qv_web_gtest PRIVATE -w ${QV_WEB_NO_TAIL_CALL})
 
-# So the browser pieces under test, and the little they use (the files' change observer, UUIDs),
-# are compiled once more for this program.
+# So the browser pieces under test, and the little of the engine they use (the files' change
+# observer, UUIDs, input sampling, the letterbox), are compiled once more for this program.
 file(GLOB QV_WEB_PIECES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-list(FILTER QV_WEB_PIECES EXCLUDE REGEX "src/platform/web/WebInputMapper\\.cpp$")
 add_library(qv_web_pieces_for_tests STATIC ${QV_WEB_PIECES}
             ${CMAKE_SOURCE_DIR}/src/platform/device/Uuid.cpp
-            ${CMAKE_SOURCE_DIR}/src/platform/core/Files.cpp)
+            ${CMAKE_SOURCE_DIR}/src/platform/core/Files.cpp
+            ${CMAKE_SOURCE_DIR}/src/platform/core/Input.cpp
+            ${CMAKE_SOURCE_DIR}/src/platform/core/ScriptedInputSource.cpp
+            ${CMAKE_SOURCE_DIR}/src/platform/draw/Letterbox.cpp)
 target_include_directories(qv_web_pieces_for_tests PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qv_web_pieces_for_tests PRIVATE ${QV_WARNINGS} ${QV_WEB_NO_TAIL_CALL})
 target_link_libraries(qv_web_pieces_for_tests PUBLIC glm::glm nlohmann_json::nlohmann_json)
@@ -48,7 +51,8 @@ target_include_directories(test_engine_web PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(test_engine_web PRIVATE ${QV_WARNINGS} -Wno-dollar-in-identifier-extension
                        ${QV_WEB_NO_TAIL_CALL})
 target_link_libraries(test_engine_web PRIVATE qv_web_pieces_for_tests qv_web_gtest)
-set_target_properties(test_engine_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# Beside the page, where scripts/test-web.sh looks for it.
+set_target_properties(test_engine_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_WEB_OUT}/tests)
 # Fetch answers and storage callbacks arrive only when the browser runs again: the tests wait in
 # emscripten_sleep, which asyncify makes possible anywhere in the call stack.
 target_link_options(test_engine_web PRIVATE

@@ -64,6 +64,7 @@ TEST_F(WebInputMapperTest, WasdAndTheArrowsShareAKeyAndReleaseAllLetsEverythingG
     EXPECT_TRUE(mapper.Key("KeyA", false, false));
     EXPECT_TRUE(Sample().KeysHeld.test(static_cast<std::size_t>(KeyCode::LeftArrow)));
     EXPECT_TRUE(mapper.TouchStart(1, {10.0f, 10.0f}));
+    Sample();  // the touch has begun (one that begins and ends between samples reports Began)
     mapper.ReleaseAll();
     const engine::InputSample s = Sample();
     EXPECT_FALSE(s.KeysHeld.test(static_cast<std::size_t>(KeyCode::LeftArrow)));
