@@ -67,9 +67,13 @@ EM_JS(void, PageFailed, (const char* why), {
 // clang-format on
 
 // clang-format off
-EM_JS(void, PageFinished, (), {
-    if (window.quorvane)
-        window.quorvane.status = "finished";
+EM_JS(void, PageFinished, (const char* note), {
+    const q = window.quorvane;
+    if (q) {
+        q.status = "finished";
+        if (q.onFinished)
+            q.onFinished(UTF8ToString(note));
+    }
 });
 // clang-format on
 
@@ -107,7 +111,7 @@ void Tick() {
         const HeadlessRunSummary summary = g_runner->Finish();
         std::fputs(HeadlessRunner::Describe(summary).c_str(), stdout);
         std::fflush(stdout);
-        PageFinished();
+        PageFinished("the run is over; its summary is in the console");
     } catch (const std::exception& e) {
         emscripten_cancel_main_loop();
         Failed(e.what());
@@ -132,6 +136,8 @@ EMSCRIPTEN_KEEPALIVE int qv_debug_run(const char* container, const char* option,
     try {
         return g_runner->RunDebugOption(container, option, set != 0, value) ? 1 : 0;
     } catch (const std::exception& e) {
+        // The option broke the game (its own failures, a reset refused, are counted and go on).
+        emscripten_cancel_main_loop();
         Failed(e.what());
         return 0;
     }
@@ -162,6 +168,8 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::fputs(RunOptions::HelpText().c_str(), stdout);
+        std::fflush(stdout);
+        PageFinished("the options are listed in the console");
         return 0;
     }
     if (const std::string refusal = BrowserRefusal(options); !refusal.empty()) {

@@ -39,8 +39,13 @@ Module["preRun"].push(function () {
   FS.mount(IDBFS, {}, "/data");
   addRunDependency("qv-data");
   FS.syncfs(true, function (err) {
-    // An unreadable store starts empty; the game writes it anew.
-    if (err) console.error("quorvane: the saved files could not be read from IndexedDB: " + err);
+    // The game then starts on an empty folder, and nothing is copied back over the store
+    // (the copy would delete what could not be read).
+    if (err) {
+      Module["qvStoreUnreadable"] = String((err && err.message) || err);
+      console.error("quorvane: the saved files could not be read from IndexedDB (" +
+                    Module["qvStoreUnreadable"] + "); this session's progress will not be kept");
+    }
     removeRunDependency("qv-data");
   });
   addRunDependency("qv-settings");
@@ -67,7 +72,8 @@ Module["preRun"].push(function () {
         context.audioCtx.resume();
     }
   }
-  ["pointerdown", "touchstart", "keydown"].forEach(function (name) {
+  // A finger's touchstart and pointerdown do not count as the gesture; its touchend does.
+  ["pointerdown", "pointerup", "touchstart", "touchend", "keydown"].forEach(function (name) {
     window.addEventListener(name, resume, { capture: true, passive: true });
   });
 })();

@@ -216,9 +216,14 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     auto& s = *static_cast<WebRunner::State*>(data);
     if (!s.ExternalInput)
         return EM_FALSE;
-    // Keys the game uses are the game's: the space bar and the arrows would scroll the page.
-    return s.Mapper->Key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat != 0) ? EM_TRUE
-                                                                                    : EM_FALSE;
+    const bool used = s.Mapper->Key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat != 0);
+    // Only the keys that would scroll the page are kept from it; typing, Tab, F5 and the
+    // browser's shortcuts stay the browser's.
+    const engine::KeyCode key = engine::WebInputMapper::KeyFor(e->code);
+    const bool scrolls = key == engine::KeyCode::Space || key == engine::KeyCode::LeftArrow ||
+                         key == engine::KeyCode::RightArrow || key == engine::KeyCode::UpArrow ||
+                         key == engine::KeyCode::DownArrow;
+    return used && scrolls ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* data) {
@@ -241,8 +246,10 @@ void Listen(WebRunner::State* s) {
     emscripten_set_touchmove_callback(canvas, s, EM_TRUE, OnTouch);
     emscripten_set_touchend_callback(canvas, s, EM_TRUE, OnTouch);
     emscripten_set_touchcancel_callback(canvas, s, EM_TRUE, OnTouch);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_TRUE, OnKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_TRUE, OnKey);
+    // Keys are heard as they bubble up to the window, so the developer overlay's fields keep
+    // what is typed into them (the overlay stops them on the way).
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE, OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_TRUE, OnBlur);
     emscripten_set_visibilitychange_callback(s, EM_TRUE, OnVisibility);
 }
@@ -256,8 +263,8 @@ void StopListening() {
     emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
 }

@@ -56,7 +56,7 @@ EM_JS(void, qv_fetch_start, (int id, const char* url, const char* method, const 
         finish();
     };
     var init = {method: UTF8ToString(method), headers: headers, signal: entry.controller.signal,
-                credentials: "omit", cache: "no-store", redirect: "follow"};
+                credentials: "omit", cache: "no-store", redirect: "manual"};
     if (hasBody) init.body = HEAPU8.slice(body, body + bodyLength);
     if (timeoutMs > 0) {
         entry.timer = setTimeout(function() {
@@ -66,14 +66,20 @@ EM_JS(void, qv_fetch_start, (int id, const char* url, const char* method, const 
     }
     try {
         fetch(target, init).then(function(response) {
+            // As the desktop client, no redirect is followed: nothing goes to where it points.
+            // A page is not shown a redirect's status or body, so it ends as a network error.
+            if (response.type === "opaqueredirect") {
+                entry.error = "Redirect from " + where + " not followed";
+                finish();
+                return undefined;
+            }
             entry.status = response.status;
             entry.statusText = response.statusText;
-            entry.finalUrl = response.redirected ? response.url : "";
-            return response.arrayBuffer();
-        }).then(function(buffer) {
-            entry.body = new Uint8Array(buffer);
-            finish();
-        }, fail);
+            return response.arrayBuffer().then(function(buffer) {
+                entry.body = new Uint8Array(buffer);
+                finish();
+            });
+        }).then(null, fail);
     } catch (e) {
         fail(e);
     }
@@ -92,14 +98,6 @@ EM_JS(int, qv_fetch_outcome, (int id, int* status, int* timedOut, int* textLengt
     Module.qvText = entry.body ? entry.statusText : entry.error;
     HEAP32[textLength >> 2] = lengthBytesUTF8(Module.qvText);
     return entry.body ? entry.body.length : -1;
-});
-
-// The address a followed redirect ended at, in qvText; -1 when the answer came from the first.
-EM_JS(int, qv_fetch_final_url, (int id), {
-    var entry = Module.qvFetches.get(id);
-    if (!entry.finalUrl) return -1;
-    Module.qvText = entry.finalUrl;
-    return lengthBytesUTF8(Module.qvText);
 });
 
 EM_JS(void, qv_fetch_copy_body, (int id, char* out), {
@@ -330,15 +328,6 @@ public:
         int textLength = 0;
         const int bodyLength = qv_fetch_outcome(_id, &status, &timedOut, &textLength);
         std::string text = web::TakeJsText(textLength).value_or("");
-        // The browser follows redirects itself: an answer from an address the rule refuses is
-        // not handed over.
-        if (const auto finalUrl = web::TakeJsText(qv_fetch_final_url(_id)); finalUrl) {
-            if (std::string why; !CheckAddress(*finalUrl, why)) {
-                FinishNetworkError("Redirect refused: " + why, false);
-                Forget();
-                return;
-            }
-        }
         _responseCode = status;
         if (bodyLength >= 0) {
             _responseBody.resize(static_cast<std::size_t>(bodyLength));

@@ -1,6 +1,9 @@
 // The HTTP client of the browser build, over the page's Fetch API: the same contract as the
-// desktop's client (asynchronous, headers in the order set, https only off loopback, time-outs),
-// with the answers collected by Poll(), once per frame, so nothing waits inside a frame.
+// desktop's client (asynchronous, https only off loopback, time-outs, no redirect followed), with
+// the answers collected by Poll(), once per frame, so nothing waits inside a frame. The headers go
+// out in the order set, as far as the browser lets a page: it writes their names in lower case,
+// places Content-Type and Accept among its own, and leaves out those a page may not set
+// (User-Agent, Cookie...). A redirect ends as a network error: a page is not shown its answer.
 //
 // Wiring: platform.Http = &client; world.AddPollStage(client);
 #pragma once

@@ -18,6 +18,17 @@ EM_JS(void, qv_folder_install, (), {
     if (Module.qvSyncFolder) return;
     var state = {running: false, queued: false};
     var start = function() {
+        // A store that could not be read at the start holds what the game did not see: a copy
+        // would replace it with the empty folder the game began with.
+        if (Module.qvStoreUnreadable) {
+            Module.qvSyncs.failed++;
+            if (!state.warned) {
+                state.warned = true;
+                console.error("The data folder is not saved to the browser's storage: it could " +
+                              "not be read at the start (" + Module.qvStoreUnreadable + ")");
+            }
+            return;
+        }
         if (state.running) { state.queued = true; return; }
         state.running = true;
         state.queued = false;

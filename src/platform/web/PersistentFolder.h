@@ -9,7 +9,9 @@ namespace engine::web {
 
 /// Starts persisting `folder` (already mounted and loaded by the page): installs the files'
 /// change observer and the page's visibilitychange / pagehide listeners. A change while a copy
-/// runs is copied again once it ends (never two at once).
+/// runs is copied again once it ends (never two at once). When the page could not load the store
+/// (it sets Module.qvStoreUnreadable), nothing is copied: every copy counts as failed, with one
+/// error in the console, so the stored files are not replaced by an empty folder.
 void PersistFolder(const std::filesystem::path& folder);
 
 /// Starts a copy now (or once the running one ends).

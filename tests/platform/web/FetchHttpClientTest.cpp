@@ -198,25 +198,30 @@ TEST_F(FetchHttpClientTest, BinaryAnswerArrivesByteForByte) {
     EXPECT_EQ(request->Error(), "");
 }
 
-TEST_F(FetchHttpClientTest, RedirectIsFollowedOnlyToAnAddressTheRuleAllows) {
-    auto request = client.CreateRequest(Url("/redirect"), "GET");
+// As on the desktop, a redirect is not followed: its target hears nothing, and since a page cannot
+// read the redirect's answer it ends as a network error, which keeps an event on disk for the next
+// send.
+TEST_F(FetchHttpClientTest, ARedirectIsNotFollowedAndItsTargetHearsNothing) {
+    auto request = client.CreateRequest(Url("/redirect"), "POST");
+    request->SetBody("{}");
     request->Send();
     ASSERT_TRUE(PollUntilDone(client, *request));
-    ASSERT_EQ(request->ResponseCode(), 200);
-    EXPECT_EQ(nlohmann::json::parse(request->ResponseBody())["path"], "/echo/redirected");
+    EXPECT_TRUE(request->IsNetworkError());
+    EXPECT_FALSE(request->IsHttpError());
+    EXPECT_EQ(request->ResponseCode(), 0);
+    EXPECT_EQ(request->ResponseBody(), "");
+    EXPECT_NE(request->Error().find("not followed"), std::string::npos) << request->Error();
 
-    // The same peer by a name the rule refuses (an IPv4-mapped address): its answer is dropped.
-    const std::string port = webtest::PeerUrl().substr(webtest::PeerUrl().rfind(':') + 1);
-    const std::string refused = "http://[::ffff:127.0.0.1]:" + port + "/echo/refused";
-    EXPECT_FALSE(engine::IsAllowedHttpAddress(refused));
-    auto redirected = client.CreateRequest(Url("/redirect?to=" + refused), "GET");
-    redirected->Send();
-    ASSERT_TRUE(PollUntilDone(client, *redirected));
-    EXPECT_TRUE(redirected->IsNetworkError());
-    EXPECT_EQ(redirected->ResponseCode(), 0);
-    EXPECT_EQ(redirected->ResponseBody(), "");
-    EXPECT_NE(redirected->Error().find("Redirect refused"), std::string::npos)
-        << redirected->Error();
+    auto received = client.CreateRequest(Url("/received"), "GET");
+    received->Send();
+    ASSERT_TRUE(PollUntilDone(client, *received));
+    ASSERT_EQ(received->ResponseCode(), 200) << received->Error();
+    bool redirect = false;
+    for (const auto& seen : nlohmann::json::parse(received->ResponseBody())) {
+        EXPECT_NE(seen["path"], "/echo/redirected");
+        redirect = redirect || seen["path"] == "/redirect";
+    }
+    EXPECT_TRUE(redirect);
 }
 
 TEST_F(FetchHttpClientTest, AHeaderTheBrowserRefusesIsLeftOutAndTheRequestStillGoes) {

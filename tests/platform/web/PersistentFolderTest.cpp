@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -53,6 +54,9 @@ EM_JS(void, folder_refuse_next_copy, (int atOnce), {
     var log = console.error;
     console.error = function(text) { Module.qvErrors.push(String(text)); log.apply(console, arguments); };
     Module.qvRestoreConsole = function() { console.error = log; };
+});
+EM_JS(void, folder_set_unreadable, (int unreadable), {
+    Module.qvStoreUnreadable = unreadable ? "InvalidStateError" : undefined;
 });
 EM_JS(int, folder_errors_logged, (), {
     Module.qvRestoreConsole();
@@ -179,6 +183,30 @@ TEST_F(PersistentFolderTest, AFailedCopyIsCountedAndLoggedAndTheNextChangeCopies
         EXPECT_EQ(files::ReadAll(lost), "1");  // the next copy carried it too
         EXPECT_EQ(files::ReadAll(kept), "2");
     }
+}
+
+// A store the page could not load at the start must not be overwritten by the empty folder the
+// game then began with: IDBFS's copy deletes whatever the memory folder lacks.
+TEST_F(PersistentFolderTest, AStoreThatCouldNotBeLoadedIsNeverOverwritten) {
+    files::WriteAtomically(folder + "/progress.json", "{\"level\":7}");
+    ASSERT_TRUE(Idle());
+    std::remove((folder + "/progress.json").c_str());  // as if the load had found nothing
+
+    folder_set_unreadable(1);
+    const int failed = folder_js_counter("failed");
+    const int startedBefore = web::FolderSyncsStarted();
+    // A plain write and the copy it asks for (WriteAtomically's fsync copies the whole folder
+    // by itself in this test program's build).
+    std::ofstream(folder + "/other.json") << "{}";
+    web::SyncFolderNow();
+    folder_dispatch(0, "pagehide");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(web::FolderSyncsStarted(), startedBefore);
+    EXPECT_EQ(folder_js_counter("failed"), failed + 2);
+    folder_set_unreadable(0);
+
+    ASSERT_TRUE(Reload());
+    EXPECT_EQ(files::ReadAll(folder + "/progress.json"), "{\"level\":7}");
 }
 
 }  // namespace
