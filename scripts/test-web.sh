@@ -23,12 +23,17 @@ failed=0
 echo "test-web: the page in headless Chromium"
 node --test --test-concurrency=1 tests/web/*.test.mjs || failed=1
 
+# The browser pieces' unit tests, built with the page: a missing program fails, unless
+# QV_SKIP_WASM_TESTS=1 says to leave them out.
 wasm_tests=build/web/tests/test_engine_web.js
-if [ -f "$wasm_tests" ]; then
+if [ "${QV_SKIP_WASM_TESTS:-0}" = 1 ]; then
+  echo "test-web: QV_SKIP_WASM_TESTS=1; the wasm unit tests are left out"
+elif [ ! -f "$wasm_tests" ]; then
+  echo "test-web: no $wasm_tests (is QV_WEB_TESTS off, or QV_WEB_EXCEPTIONS changed?)" >&2
+  failed=1
+else
   echo "test-web: the wasm unit tests ($wasm_tests)"
   node tests/web/run-wasm-test.mjs "$wasm_tests" || failed=1
-else
-  echo "test-web: no $wasm_tests built; the wasm unit tests are skipped"
 fi
 
 if [ "$failed" -ne 0 ]; then

@@ -77,8 +77,8 @@ export async function startSink(dir) {
     /** What it printed after its address line. */
     output,
     batches: () => readJsonLines(out),
-    /** The POST /ev requests, in order, as { method, path, headers }. */
-    eventRequests: () => readJsonLines(requestsFile).filter((r) => r.path === "/ev"),
+    /** The accepted POST /ev requests, in the order of the batches, as { method, path, status, headers }. */
+    eventRequests: () => readJsonLines(requestsFile).filter((r) => r.path === "/ev" && r.status === 200),
     stop: () =>
       new Promise((resolve) => {
         if (child.exitCode !== null) return resolve(child.exitCode);

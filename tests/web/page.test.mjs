@@ -78,10 +78,15 @@ test("the page loads and draws a portrait picture far from uniform", { timeout: 
 
 test("options that name the machine's files or a window are refused on the page and in the console", { timeout: 3 * SLOW }, async (t) => {
   const tab = await GameTab.create(await browserFor(t));
-  for (const args of [["--data-dir", "/tmp/x"], ["--headless"], ["--screenshot", "a.png"], ["--window", "540x960"], ["--report", "r.jsonl"]]) {
+  const refused = [
+    ["--data-dir", "/tmp/x"], ["--headless"], ["--screenshot", "a.png"], ["--window", "540x960"],
+    ["--report", "r.jsonl"], ["--settings", "s.json"], ["--assets", "/assets"],
+    ["--record", "r.json"], ["--replay", "r.json"],
+  ];
+  for (const args of refused) {
     tab.report = [];
     tab.log = [];
-    await tab.page.goto(tab.url(server.url, ["--seed", "8", ...args]), { waitUntil: "load", timeout: SLOW });
+    await tab.page.goto(tab.url(server.url, args), { waitUntil: "load", timeout: SLOW });
     const state = await tab.waitForStatus("failed");
     assert.match(state.error, new RegExp(`^${args[0]}: `), args.join(" "));
     const shown = await tab.page.$eval("#loading", (element) => element.textContent);
@@ -89,6 +94,8 @@ test("options that name the machine's files or a window are refused on the page 
     assert.ok(tab.log.some((line) => line.includes(state.error)), tab.describe());
     assert.deepEqual(tab.report, [], "the game ran");
   }
+  // The report to standard output is what the page does anyway: taken.
+  await tab.open(server.url, ["--seed", "8", "--report", "-"]);
 });
 
 test("a held touch steps the character out and letting go takes it back", { timeout: 3 * SLOW }, async (t) => {
@@ -114,7 +121,14 @@ test("a held touch steps the character out and letting go takes it back", { time
 
   await tab.page.touchscreen.touchEnd();
   const back = await tab.waitForLine(isLane("TransitioningToRight"), "the way back", { from: left });
-  await tab.waitForLine(isLane("Right"), "cover reached", { from: back });
+  const cover = await tab.waitForLine(isLane("Right"), "cover reached", { from: back });
+
+  // A touch the system cancels (a call, a gesture of the browser's) lets go as well.
+  const cdp = await tab.page.createCDPSession();
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+  const outAgain = await tab.waitForLine(isLane("Left"), "out again", { from: cover });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
+  await tab.waitForLine(isLane("Right"), "back in cover after the cancel", { from: outAgain });
   assert.deepEqual(tab.errors, []);
 });
 
@@ -124,13 +138,35 @@ test("the mouse button and the space bar hold too, and losing the focus lets go"
   await tab.waitForLine((line) => line.event === "level_loaded", "the first level");
   const box = await (await tab.page.$("canvas")).boundingBox();
   const blur = () => tab.page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+  const hide = () =>
+    tab.page.evaluate(() => {
+      Object.defineProperty(document, "hidden", { configurable: true, value: true });
+      Object.defineProperty(document, "visibilityState", { configurable: true, value: "hidden" });
+      document.dispatchEvent(new Event("visibilitychange"));
+      delete document.hidden;
+      delete document.visibilityState;
+    });
+  const onCanvas = () => tab.page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.21);
+  // The developer overlay's corner button, over the canvas but not part of it.
+  const button = await (await tab.page.$("#debug-button")).boundingBox();
+  const offCanvas = () => tab.page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
   const cases = [
     ["mouse, let go", () => tab.page.mouse.down(), () => tab.page.mouse.up()],
     ["mouse, blur", () => tab.page.mouse.down(), blur, () => tab.page.mouse.up()],
+    ["mouse, let go off the canvas", () => tab.page.mouse.down(),
+     async () => { await offCanvas(); await tab.page.mouse.up(); }, onCanvas],
     ["space bar, let go", () => tab.page.keyboard.down("Space"), () => tab.page.keyboard.up("Space")],
     ["space bar, blur", () => tab.page.keyboard.down("Space"), blur, () => tab.page.keyboard.up("Space")],
+    ["space bar, page hidden", () => tab.page.keyboard.down("Space"), hide, () => tab.page.keyboard.up("Space")],
+    // Last: the click leaves the button focused, and a space bar there would press it.
+    ["space bar, the overlay opens", () => tab.page.keyboard.down("Space"),
+     () => tab.page.click("#debug-button"),
+     async () => {
+       await tab.page.evaluate(() => document.activeElement?.blur());
+       await tab.page.keyboard.up("Space");
+     }],
   ];
-  await tab.page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.21);
+  await onCanvas();
   for (const [name, press, release, tidy] of cases) {
     const from = tab.report.length;
     await press();
@@ -213,6 +249,12 @@ test("the sink gets the same application_start from the page as from the native 
   for (const [name, value] of Object.entries(native.event)) {
     if (DEVICE_MEMBERS.has(name)) continue;
     assert.deepEqual(fromPage.event[name], value, `member ${name}`);
+  }
+
+  // The deployment keys reach the sink in their headers, and nothing else the page shows.
+  const shown = JSON.stringify([tab.log, tab.report]);
+  for (const key of [settings.appKeyAndroid, settings.appKeyIos, settings.xAppId]) {
+    assert.ok(!shown.includes(key), `the console shows the key ${key}`);
   }
 
   const requests = ownSink.eventRequests();

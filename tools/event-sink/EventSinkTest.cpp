@@ -383,7 +383,12 @@ TEST_F(SinkWithRequestsFile, PostsFromLoopbackPagesAreAnsweredForThemAndOthersRe
     EXPECT_EQ(engine::files::ReadAll(_out), batch + "\n");
 }
 
-TEST_F(SinkWithRequestsFile, RecordsEachPostsHeadersWithTheKeysHidden) {
+// Each line says what the POST got, so a test pairs the accepted ones with the batches file.
+TEST_F(SinkWithRequestsFile, RecordsEachPostsHeadersAndStatusWithTheKeysHidden) {
+    const auto refused =
+        _client->Post("/ev", {{"X-App-Key", "secret-refused"}}, "not json", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
     const auto batch = _client->Post(
         "/ev", {{"X-APP-ID", "app-7"}, {"X-App-Key", "secret-app-key-42"}, {"X-Extra", "a"}},
         "{\"events\":[]}", "application/json");
@@ -404,16 +409,20 @@ TEST_F(SinkWithRequestsFile, RecordsEachPostsHeadersWithTheKeysHidden) {
         lines.push_back(nlohmann::json::parse(text.substr(at, end - at)));
         at = end + 1;
     }
-    ASSERT_EQ(lines.size(), 2u) << text;
-    EXPECT_EQ(lines[0]["method"], "POST");
+    ASSERT_EQ(lines.size(), 3u) << text;
     EXPECT_EQ(lines[0]["path"], "/ev");
-    EXPECT_EQ(lines[0]["headers"]["X-APP-ID"], "app-7");
-    EXPECT_EQ(lines[0]["headers"]["X-App-Key"], "(hidden, 17 characters)");
-    EXPECT_EQ(lines[0]["headers"]["X-Extra"], "a");
-    EXPECT_EQ(lines[0]["headers"]["Content-Type"], "application/json");
-    EXPECT_FALSE(lines[0]["headers"].contains("REMOTE_ADDR")) << text;
-    EXPECT_EQ(lines[1]["path"], "/ping");
-    EXPECT_EQ(lines[1]["headers"]["X-Server-App-Key"], "(hidden, 13 characters)");
+    EXPECT_EQ(lines[0]["status"], 400);
+    EXPECT_EQ(lines[1]["method"], "POST");
+    EXPECT_EQ(lines[1]["path"], "/ev");
+    EXPECT_EQ(lines[1]["status"], 200);
+    EXPECT_EQ(lines[1]["headers"]["X-APP-ID"], "app-7");
+    EXPECT_EQ(lines[1]["headers"]["X-App-Key"], "(hidden, 17 characters)");
+    EXPECT_EQ(lines[1]["headers"]["X-Extra"], "a");
+    EXPECT_EQ(lines[1]["headers"]["Content-Type"], "application/json");
+    EXPECT_FALSE(lines[1]["headers"].contains("REMOTE_ADDR")) << text;
+    EXPECT_EQ(lines[2]["path"], "/ping");
+    EXPECT_EQ(lines[2]["status"], 200);
+    EXPECT_EQ(lines[2]["headers"]["X-Server-App-Key"], "(hidden, 13 characters)");
 }
 
 }  // namespace

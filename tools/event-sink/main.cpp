@@ -12,8 +12,8 @@
 // CORS headers, and a POST carrying one is refused unread, so a page elsewhere cannot feed a
 // developer's sink.
 //
-// --requests FILE appends one JSON line per POST with its method, path and headers (keys shown
-// only as their length), for tests that compare what two builds send.
+// --requests FILE appends one JSON line per POST with its method, path, status and headers (keys
+// shown only as their length), for tests that compare what two builds send.
 #include <fcntl.h>
 #include <httplib.h>
 #include <pthread.h>
@@ -259,11 +259,11 @@ public:
         try {
             batch = nlohmann::ordered_json::parse(req.body);
         } catch (const nlohmann::json::parse_error&) {
-            Reject(res, "the body is not JSON");
+            Reject(req, res, "the body is not JSON");
             return;
         }
         if (!batch.is_object() || !batch.contains("events") || !batch["events"].is_array()) {
-            Reject(res, "the body has no \"events\" array");
+            Reject(req, res, "the body has no \"events\" array");
             return;
         }
         std::lock_guard lock(_mutex);
@@ -275,9 +275,12 @@ public:
         if (!Append(line)) {
             std::cout << "error: cannot append to " << _outPath << ": " << std::strerror(errno)
                       << std::endl;
+            RecordRequest(req, 500);
             res.status = 500;
             return;
         }
+        // Under the same lock as the batch: the accepted requests' lines pair with the batches.
+        RecordRequest(req, 200);
         for (const auto& event : batch["events"]) {
             std::cout << "event " << FieldText(event, "event_type")
                       << " value=" << FieldText(event, "value")
@@ -304,6 +307,7 @@ public:
                                                 : "(none)");
         std::lock_guard lock(_mutex);
         std::cout << line << std::endl;
+        RecordRequest(req, 200);
         res.status = 200;
     }
 
@@ -311,7 +315,6 @@ private:
     // Notes the request, then lets in a POST without an Origin (a native client) or from a
     // loopback origin, which gets its CORS answer headers; any other origin is refused unread.
     bool AdmitOrigin(const httplib::Request& req, httplib::Response& res) {
-        RecordRequest(req);
         res.set_header("Vary", "Origin");
         if (!req.has_header("Origin"))
             return true;
@@ -324,6 +327,7 @@ private:
             std::lock_guard lock(_mutex);
             std::cout << "refused POST " << req.path << ": origin " << Printable(origin)
                       << " is not a loopback origin" << std::endl;
+            RecordRequest(req, 403);
         }
         res.status = 403;
         res.set_content("only pages on a loopback origin may post here\n", "text/plain");
@@ -352,7 +356,9 @@ private:
         return joined;
     }
 
-    void RecordRequest(const httplib::Request& req) {
+    // One line of the requests file: the POST, its headers and the status it got. The caller
+    // holds the lock.
+    void RecordRequest(const httplib::Request& req, int status) {
         if (_requestsFd < 0)
             return;
         nlohmann::ordered_json headers = nlohmann::ordered_json::object();
@@ -366,9 +372,9 @@ private:
             auto& slot = headers[name];
             slot = slot.is_null() ? shown : slot.get<std::string>() + ", " + shown;
         }
-        nlohmann::ordered_json line = {{"method", req.method}, {"path", req.path}};
+        nlohmann::ordered_json line = {
+            {"method", req.method}, {"path", req.path}, {"status", status}};
         line["headers"] = std::move(headers);
-        std::lock_guard lock(_mutex);
         if (!AppendTo(_requestsFd,
                       line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) {
             std::cout << "error: cannot append to " << _requestsPath << ": " << std::strerror(errno)
@@ -376,10 +382,11 @@ private:
         }
     }
 
-    void Reject(httplib::Response& res, const std::string& why) {
+    void Reject(const httplib::Request& req, httplib::Response& res, const std::string& why) {
         {
             std::lock_guard lock(_mutex);
             std::cout << "rejected POST /ev: " << why << std::endl;
+            RecordRequest(req, 400);
         }
         res.status = 400;
         res.set_content(why + "\n", "text/plain");
