@@ -32,10 +32,12 @@ set(QV_WEB_NO_TAIL_CALL -mno-tail-call)
 target_compile_options(qv_web_gtest PRIVATE -w ${QV_WEB_NO_TAIL_CALL})
 
 # So the browser pieces under test, and the little of the engine they use (the files' change
-# observer, UUIDs, input sampling, the letterbox), are compiled once more for this program.
+# observer, UUIDs, the requests' common part, input sampling, the letterbox), are compiled once
+# more for this program.
 file(GLOB QV_WEB_PIECES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 add_library(qv_web_pieces_for_tests STATIC ${QV_WEB_PIECES}
             ${CMAKE_SOURCE_DIR}/src/platform/device/Uuid.cpp
+            ${CMAKE_SOURCE_DIR}/src/platform/http/HttpRequestBase.cpp
             ${CMAKE_SOURCE_DIR}/src/platform/core/Files.cpp
             ${CMAKE_SOURCE_DIR}/src/platform/core/Input.cpp
             ${CMAKE_SOURCE_DIR}/src/platform/core/ScriptedInputSource.cpp

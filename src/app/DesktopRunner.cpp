@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/audio/SoundMixer.h"
-#include "platform/core/FrameStage.h"
 #include "platform/core/World.h"
 #include "platform/desktop/ImGuiDebugPanel.h"
 #include "platform/desktop/SdlControllers.h"
@@ -46,19 +45,6 @@ struct PendingShot {
     std::string File;
     std::optional<double> At;
     bool Taken = false;
-};
-
-/// Stage 9 of every world frame: what the renderer simulates (particles) advances with game
-/// frames, so a replay draws the same; the picture is drawn once per displayed frame.
-class RenderStage final : public engine::IFrameStage {
-public:
-    explicit RenderStage(engine::GlFrameRenderer& renderer) : _renderer(renderer) {}
-    void Step(engine::World& world, float dt) override {
-        _renderer.StepWorld(world.GetScene(), dt);
-    }
-
-private:
-    engine::GlFrameRenderer& _renderer;
 };
 
 /// Runs its action once: at Run(), or when it goes out of scope.
@@ -137,7 +123,7 @@ HeadlessRunSummary DesktopRunner::Run(HeadlessRunConfig config,
                                static_cast<float>(screen.Height()));
 
     engine::GlFrameRenderer renderer(DefaultFontFile());
-    RenderStage renderStage(renderer);
+    engine::GlRenderStage renderStage(renderer);
     engine::World& world = services.GetWorld();
     world.SetStage(engine::FrameStageSlot::Render, &renderStage);
     engine::SdlInputMapper mapper(services.Input(), screenSize);

@@ -14,7 +14,6 @@
 
 #include "platform/audio/IAudioOutput.h"
 #include "platform/audio/SoundMixer.h"
-#include "platform/core/FrameStage.h"
 #include "platform/core/World.h"
 #include "platform/draw/Letterbox.h"
 #include "platform/gl/GlApi.h"
@@ -54,19 +53,6 @@ constexpr double MaxCatchUpSeconds = 0.25;
 /// WebAudio has no limiter on its output: the sounds keep this much headroom below full scale.
 constexpr float ListenerHeadroom = 0.5f;
 
-/// Stage 9 of every world frame: what the renderer simulates (particles) advances with game
-/// frames; the picture is drawn once per animation frame.
-class RenderStage final : public engine::IFrameStage {
-public:
-    explicit RenderStage(engine::GlFrameRenderer& renderer) : _renderer(renderer) {}
-    void Step(engine::World& world, float dt) override {
-        _renderer.StepWorld(world.GetScene(), dt);
-    }
-
-private:
-    engine::GlFrameRenderer& _renderer;
-};
-
 /// The browser's OpenAL with the headroom applied to the listener's gain.
 class HeadroomOutput final : public engine::IAudioOutput {
 public:
@@ -90,7 +76,7 @@ struct WebRunner::State {
     HeadlessRunner Runner;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Context = 0;
     std::unique_ptr<engine::GlFrameRenderer> Renderer;
-    std::unique_ptr<RenderStage> Stage;
+    std::unique_ptr<engine::GlRenderStage> Stage;
     std::unique_ptr<engine::WebInputMapper> Mapper;
     engine::BrowserVibration Vibration;
     std::unique_ptr<engine::OpenAlOutput> Audio;
@@ -237,36 +223,24 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) 
     return EM_FALSE;
 }
 
+/// Starts (`s` given) or stops (nullptr) hearing the page's input events.
 void Listen(WebRunner::State* s) {
     const char* canvas = WebRunner::CanvasSelector;
-    emscripten_set_mousedown_callback(canvas, s, EM_TRUE, OnMouse);
-    emscripten_set_mousemove_callback(canvas, s, EM_TRUE, OnMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_TRUE, OnMouseUp);
-    emscripten_set_touchstart_callback(canvas, s, EM_TRUE, OnTouch);
-    emscripten_set_touchmove_callback(canvas, s, EM_TRUE, OnTouch);
-    emscripten_set_touchend_callback(canvas, s, EM_TRUE, OnTouch);
-    emscripten_set_touchcancel_callback(canvas, s, EM_TRUE, OnTouch);
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    const bool on = s != nullptr;
+    emscripten_set_mousedown_callback(canvas, s, EM_TRUE, on ? OnMouse : nullptr);
+    emscripten_set_mousemove_callback(canvas, s, EM_TRUE, on ? OnMouse : nullptr);
+    emscripten_set_mouseup_callback(window, s, EM_TRUE, on ? OnMouseUp : nullptr);
+    emscripten_set_touchstart_callback(canvas, s, EM_TRUE, on ? OnTouch : nullptr);
+    emscripten_set_touchmove_callback(canvas, s, EM_TRUE, on ? OnTouch : nullptr);
+    emscripten_set_touchend_callback(canvas, s, EM_TRUE, on ? OnTouch : nullptr);
+    emscripten_set_touchcancel_callback(canvas, s, EM_TRUE, on ? OnTouch : nullptr);
     // Keys are heard as they bubble up to the window, so the developer overlay's fields keep
     // what is typed into them (the overlay stops them on the way).
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE, OnKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE, OnKey);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_TRUE, OnBlur);
-    emscripten_set_visibilitychange_callback(s, EM_TRUE, OnVisibility);
-}
-
-void StopListening() {
-    const char* canvas = WebRunner::CanvasSelector;
-    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    emscripten_set_keydown_callback(window, s, EM_FALSE, on ? OnKey : nullptr);
+    emscripten_set_keyup_callback(window, s, EM_FALSE, on ? OnKey : nullptr);
+    emscripten_set_blur_callback(window, s, EM_TRUE, on ? OnBlur : nullptr);
+    emscripten_set_visibilitychange_callback(s, EM_TRUE, on ? OnVisibility : nullptr);
 }
 
 }  // namespace
@@ -301,7 +275,7 @@ WebRunner::WebRunner(HeadlessRunConfig config) {
     emscripten_webgl_make_context_current(s.Context);
 
     s.Renderer = std::make_unique<engine::GlFrameRenderer>(FontFile());
-    s.Stage = std::make_unique<RenderStage>(*s.Renderer);
+    s.Stage = std::make_unique<engine::GlRenderStage>(*s.Renderer);
     services.GetWorld().SetStage(engine::FrameStageSlot::Render, s.Stage.get());
     s.Mapper = std::make_unique<engine::WebInputMapper>(services.Input(), s.ScreenSize());
     s.Relayout();
@@ -334,7 +308,7 @@ WebRunner::WebRunner(HeadlessRunConfig config) {
 WebRunner::~WebRunner() {
     if (!_state)
         return;
-    StopListening();
+    Listen(nullptr);
     State& s = *_state;
     engine::DesktopServices& services = s.Runner.Services();
     services.Haptics().SetRumble(nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/World.h"
 #include "platform/gl/GlApi.h"
 #include "platform/render/Camera.h"
 #include "platform/render/IScreen.h"
@@ -65,6 +66,10 @@ std::vector<std::uint8_t> GlFrameRenderer::ReadPixels(const Viewport& viewport) 
             flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
     }
     return flipped;
+}
+
+void GlRenderStage::Step(World& world, float dt) {
+    _renderer.StepWorld(world.GetScene(), dt);
 }
 
 }  // namespace engine

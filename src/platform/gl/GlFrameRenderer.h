@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/FrameStage.h"
 #include "platform/draw/Letterbox.h"
 #include "platform/draw/RenderStats.h"
 #include "platform/gl/GlSceneRenderer.h"
@@ -44,6 +45,18 @@ private:
     RenderStats _stats;
     /// ObjectTable::ReleaseCount at the last clean-up of unused GL objects.
     std::uint64_t _releases = 0;
+};
+
+/// Stage 9 of every world frame of a front end that draws: what the renderer simulates (the
+/// particles) advances with game frames, so a replay draws the same; the picture itself is drawn
+/// once per displayed frame.
+class GlRenderStage final : public IFrameStage {
+public:
+    explicit GlRenderStage(GlFrameRenderer& renderer) : _renderer(renderer) {}
+    void Step(World& world, float dt) override;
+
+private:
+    GlFrameRenderer& _renderer;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/http/CurlHttpClient.h"
 
+#include "platform/http/HttpRequestBase.h"
+
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -21,27 +23,6 @@ void EnsureCurlInitialized() {
             throw std::runtime_error("libcurl could not be initialized");
         }
     });
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// RFC 9110 token characters: what a method or a header name may hold.
-bool IsToken(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (unsigned char c : text) {
-        if (std::isalnum(c))
-            continue;
-        if (std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0')
-            continue;
-        return false;
-    }
-    return true;
 }
 
 bool IsLoopbackHost(const std::string& host) {
@@ -116,46 +97,12 @@ struct CurlHttpClient::Core {
 
 namespace {
 
-class CurlRequest final : public IHttpRequest, public std::enable_shared_from_this<CurlRequest> {
+class CurlRequest final : public HttpRequestBase, public std::enable_shared_from_this<CurlRequest> {
 public:
     CurlRequest(std::weak_ptr<CurlHttpClient::Core> core, std::string url, std::string method)
-        : _core(std::move(core)), _url(std::move(url)), _method(std::move(method)) {}
+        : HttpRequestBase(std::move(url), std::move(method)), _core(std::move(core)) {}
 
     ~CurlRequest() override { Release(); }
-
-    const std::string& Url() const override { return _url; }
-    const std::string& Method() const override { return _method; }
-
-    void SetRequestHeader(std::string_view name, std::string_view value) override {
-        RequireUnsent();
-        if (!IsToken(name)) {
-            throw std::invalid_argument("Invalid HTTP header name: \"" + std::string(name) + "\"");
-        }
-        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-            throw std::invalid_argument("Invalid value for HTTP header " + std::string(name));
-        }
-        for (auto& header : _headers) {
-            if (EqualsNoCase(header.Name, name)) {
-                header.Value = std::string(value);
-                return;
-            }
-        }
-        _headers.push_back({std::string(name), std::string(value)});
-    }
-    const std::vector<HttpHeader>& RequestHeaders() const override { return _headers; }
-
-    void SetBody(std::string bytes) override {
-        RequireUnsent();
-        _body = std::move(bytes);
-    }
-    const std::string& Body() const override { return _body; }
-
-    void SetTimeout(double seconds) override {
-        RequireUnsent();
-        if (!(seconds >= 0.0))
-            throw std::out_of_range("HTTP time-out must be 0 or more seconds");
-        _timeout = seconds;
-    }
 
     void Send() override;
     void Abort() override {
@@ -171,15 +118,6 @@ public:
         _disposed = true;
         Release();
     }
-
-    bool IsSent() const override { return _state != State::Unsent; }
-    bool IsDone() const override { return _state == State::Done; }
-    bool IsNetworkError() const override { return _networkError; }
-    bool IsHttpError() const override { return _httpError; }
-    bool IsTimedOut() const override { return _timedOut; }
-    long ResponseCode() const override { return _responseCode; }
-    const std::string& ResponseBody() const override { return _responseBody; }
-    const std::string& Error() const override { return _error; }
 
     // Called by the client when libcurl reports the transfer finished; already detached.
     void Complete(CURLcode result) {
@@ -212,20 +150,6 @@ public:
     }
 
 private:
-    enum class State { Unsent, InFlight, Done };
-
-    void RequireUnsent() const {
-        if (_state != State::Unsent)
-            throw std::runtime_error("HTTP request already sent");
-    }
-
-    void FinishNetworkError(std::string error, bool timedOut) {
-        _state = State::Done;
-        _networkError = true;
-        _timedOut = timedOut;
-        _error = std::move(error);
-    }
-
     // Takes the transfer out of the client; `this` must be kept alive by the caller.
     void Detach() {
         if (auto core = _core.lock(); core && _easy != nullptr) {
@@ -266,21 +190,7 @@ private:
     }
 
     std::weak_ptr<CurlHttpClient::Core> _core;
-    std::string _url;
-    std::string _method;
-    std::vector<HttpHeader> _headers;
-    std::string _body;
-    double _timeout = 0.0;
-
-    State _state = State::Unsent;
-    bool _disposed = false;
-    bool _networkError = false;
-    bool _httpError = false;
-    bool _timedOut = false;
-    long _responseCode = 0;
-    std::string _responseBody;
     std::string _statusLine;
-    std::string _error;
 
     CURL* _easy = nullptr;
     curl_slist* _headerList = nullptr;
@@ -361,7 +271,7 @@ void CurlRequest::Send() {
     RequireUnsent();
     _state = State::InFlight;
 
-    if (!IsToken(_method)) {
+    if (!IsHttpToken(_method)) {
         FinishNetworkError("Invalid HTTP method \"" + _method + "\"", false);
         return;
     }
