@@ -88,7 +88,7 @@ float AxisValue(Sint16 value) {
 }  // namespace
 
 SdlInputMapper::SdlInputMapper(ScriptedInputSource& input, glm::vec2 screenSize)
-    : _input(&input), _screenSize(screenSize) {
+    : _input(&input), _screenSize(screenSize), _keys(input) {
     _holdPoint = NeutralHoldPoint * (_screenSize / ReferenceScreen);
     _southDown.reserve(4);
     _fingers.reserve(10);
@@ -107,20 +107,6 @@ glm::vec2 SdlInputMapper::ToScreen(glm::vec2 windowPoint) const {
 
 bool SdlInputMapper::Held() const {
     return _primary || !_fingers.empty();
-}
-
-void SdlInputMapper::Hold(KeyCode key, KeyHolder holder, bool down) {
-    const auto i = static_cast<std::size_t>(key);
-    if (key == KeyCode::None || i >= KeyCodeCount)
-        return;
-    const std::uint8_t before = _keyHolders[i];
-    const auto after =
-        static_cast<std::uint8_t>(down ? before | holder : before & ~static_cast<unsigned>(holder));
-    _keyHolders[i] = after;
-    if (before == 0 && after != 0)
-        _input->PressKey(key);
-    else if (before != 0 && after == 0)
-        _input->ReleaseKey(key);
 }
 
 void SdlInputMapper::UpdatePrimary(glm::vec2 pressAt, bool fromPointer) {
@@ -148,10 +134,10 @@ void SdlInputMapper::SetStick(glm::vec2 raw) {
     _stick = length < StickDeadZone
                  ? glm::vec2(0.0f)
                  : raw / length * std::min(1.0f, (length - StickDeadZone) / (1.0f - StickDeadZone));
-    Hold(KeyCode::RightArrow, ByStick, _stick.x > StickArrowThreshold);
-    Hold(KeyCode::LeftArrow, ByStick, _stick.x < -StickArrowThreshold);
-    Hold(KeyCode::UpArrow, ByStick, _stick.y > StickArrowThreshold);
-    Hold(KeyCode::DownArrow, ByStick, _stick.y < -StickArrowThreshold);
+    _keys.Hold(KeyCode::RightArrow, ByStick, _stick.x > StickArrowThreshold);
+    _keys.Hold(KeyCode::LeftArrow, ByStick, _stick.x < -StickArrowThreshold);
+    _keys.Hold(KeyCode::UpArrow, ByStick, _stick.y > StickArrowThreshold);
+    _keys.Hold(KeyCode::DownArrow, ByStick, _stick.y < -StickArrowThreshold);
 }
 
 void SdlInputMapper::ReleaseController(std::int32_t instance) {
@@ -169,12 +155,7 @@ void SdlInputMapper::ReleaseAll() {
     _southDown.clear();
     _stickRaw = glm::vec2(0.0f);
     _stick = glm::vec2(0.0f);
-    for (std::size_t i = 0; i < KeyCodeCount; ++i) {
-        if (_keyHolders[i] != 0) {
-            _keyHolders[i] = 0;
-            _input->ReleaseKey(static_cast<KeyCode>(i));
-        }
-    }
+    _keys.ReleaseAll();
     UpdatePrimary(_holdPoint, _holdFromPointer);
 }
 
@@ -255,8 +236,8 @@ bool SdlInputMapper::Handle(const SDL_Event& event) {
             const KeyCode alias = ArrowAliasFor(code);
             if (key == KeyCode::None && alias == KeyCode::None)
                 return false;
-            Hold(key, ByKey, down);
-            Hold(alias, ByAlias, down);
+            _keys.Hold(key, ByKey, down);
+            _keys.Hold(alias, ByAlias, down);
             if (key == KeyCode::Space) {
                 _spaceDown = down;
                 UpdatePrimary(neutral, false);

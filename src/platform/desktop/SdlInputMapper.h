@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/Input.h"
+#include "platform/core/KeyHolds.h"
 #include "platform/draw/Letterbox.h"
 
 union SDL_Event;
@@ -59,7 +60,6 @@ private:
     };
 
     glm::vec2 ToScreen(glm::vec2 windowPoint) const;
-    void Hold(KeyCode key, KeyHolder holder, bool down);
     /// Presses or releases the primary button when the mouse, keys and buttons changed it.
     void UpdatePrimary(glm::vec2 pressAt, bool fromPointer);
     void SetStick(glm::vec2 raw);
@@ -84,7 +84,7 @@ private:
     bool _primary = false;
     std::vector<Finger> _fingers;
     glm::vec2 _stickRaw{0.0f};
-    std::array<std::uint8_t, KeyCodeCount> _keyHolders{};
+    KeyHolds _keys;
 };
 
 }  // namespace engine

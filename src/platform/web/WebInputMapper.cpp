@@ -77,7 +77,8 @@ KeyCode WebInputMapper::KeyFor(std::string_view code) {
 WebInputMapper::WebInputMapper(ScriptedInputSource& input, glm::vec2 screenSize)
     : _input(&input),
       _screenSize(screenSize),
-      _holdPoint(NeutralHoldPoint * (screenSize / ReferenceScreen)) {
+      _holdPoint(NeutralHoldPoint * (screenSize / ReferenceScreen)),
+      _keys(input) {
     _touches.reserve(10);
 }
 
@@ -93,20 +94,6 @@ glm::vec2 WebInputMapper::ToScreen(glm::vec2 canvasPoint) const {
 
 bool WebInputMapper::Held() const {
     return _primary || !_touches.empty();
-}
-
-void WebInputMapper::Hold(KeyCode key, KeyHolder holder, bool down) {
-    const auto i = static_cast<std::size_t>(key);
-    if (key == KeyCode::None || i >= KeyCodeCount)
-        return;
-    const std::uint8_t before = _keyHolders[i];
-    const auto after =
-        static_cast<std::uint8_t>(down ? before | holder : before & ~static_cast<unsigned>(holder));
-    _keyHolders[i] = after;
-    if (before == 0 && after != 0)
-        _input->PressKey(key);
-    else if (before != 0 && after == 0)
-        _input->ReleaseKey(key);
 }
 
 void WebInputMapper::UpdatePrimary(glm::vec2 pressAt) {
@@ -190,8 +177,8 @@ bool WebInputMapper::Key(std::string_view code, bool down, bool repeat) {
     const KeyCode alias = ArrowAliasFor(code);
     if (key == KeyCode::None && alias == KeyCode::None)
         return false;
-    Hold(key, ByKey, down);
-    Hold(alias, ByAlias, down);
+    _keys.Hold(key, ByKey, down);
+    _keys.Hold(alias, ByAlias, down);
     if (key == KeyCode::Space) {
         _spaceDown = down;
         UpdatePrimary(NeutralHoldPoint * (_screenSize / ReferenceScreen));
@@ -205,12 +192,7 @@ void WebInputMapper::ReleaseAll() {
     _touches.clear();
     _mouseDown = false;
     _spaceDown = false;
-    for (std::size_t i = 0; i < KeyCodeCount; ++i) {
-        if (_keyHolders[i] != 0) {
-            _keyHolders[i] = 0;
-            _input->ReleaseKey(static_cast<KeyCode>(i));
-        }
-    }
+    _keys.ReleaseAll();
     UpdatePrimary(_holdPoint);
 }
 

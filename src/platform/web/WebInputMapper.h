@@ -13,6 +13,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/Input.h"
+#include "platform/core/KeyHolds.h"
 #include "platform/draw/Letterbox.h"
 
 namespace engine {
@@ -65,7 +66,6 @@ private:
         int Id = 0;        ///< the small id the engine sees
     };
 
-    void Hold(KeyCode key, KeyHolder holder, bool down);
     void UpdatePrimary(glm::vec2 pressAt);
 
     ScriptedInputSource* _input;
@@ -78,7 +78,7 @@ private:
     bool _spaceDown = false;
     bool _primary = false;
     std::vector<Touch> _touches;
-    std::array<std::uint8_t, KeyCodeCount> _keyHolders{};
+    KeyHolds _keys;
 };
 
 }  // namespace engine
