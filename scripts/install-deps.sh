@@ -8,6 +8,8 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev libstb-dev fonts-dejavu-core libgl1 libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth
   libbenchmark-dev libbullet-dev clang-format ccache
+  # The fuzz targets: clang's libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
+  clang-14 libclang-rt-14-dev
   # The browser build and its tests in headless Chromium (em++'s optimizer needs acorn).
   emscripten node-acorn chromium
 )

@@ -10,7 +10,6 @@ namespace engine {
 
 namespace {
 
-constexpr int MaxWidth = 1080;
 constexpr int MaxHeight = 1920;
 constexpr float ShareOfDisplayHeight = 0.85f;
 
