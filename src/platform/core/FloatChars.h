@@ -30,26 +30,65 @@ inline double ReadBack(const char* text, double) {
     return std::strtod(text, nullptr);
 }
 
-/// The fewest significant digits that read back to `value` (finite, not zero, positive), and
-/// the decimal exponent of the first: value ~ d.ddd x 10^exponent.
-template <typename F>
-void ShortestDigits(F value, std::string& digits, int& exponent) {
-    constexpr int MaxDigits = sizeof(F) == 4 ? 9 : 17;
-    char text[64];
-    for (int precision = 1; precision <= MaxDigits; ++precision) {
-        std::snprintf(text, sizeof text, "%.*e", precision - 1, static_cast<double>(value));
-        if (precision == MaxDigits || ReadBack(text, F{}) == value)
-            break;
-    }
+/// The digits of "d.ddde±X" and its exponent.
+inline void SplitScientific(const char* text, std::string& digits, int& exponent) {
     const char* e = std::strchr(text, 'e');
     digits.clear();
     for (const char* c = text; c < e; ++c) {
         if (*c >= '0' && *c <= '9')
             digits.push_back(*c);
     }
+    exponent = std::atoi(e + 1);
+}
+
+/// Moves `digits` x 10^exponent one unit of its last digit up or down, keeping the count of
+/// digits (999 up is 100 one exponent higher; 100 down is 999 one exponent lower).
+inline void StepLastDigit(std::string& digits, int& exponent, bool up) {
+    std::size_t i = digits.size();
+    while (i-- > 0) {
+        char& d = digits[i];
+        if (up ? d != '9' : d != '0') {
+            d = static_cast<char>(d + (up ? 1 : -1));
+            break;
+        }
+        d = up ? '0' : '9';
+    }
+    if (up && digits.find_first_not_of('0') == std::string::npos) {
+        digits[0] = '1';
+        ++exponent;
+    } else if (!up && digits[0] == '0') {
+        digits = digits.substr(1) + '9';
+        --exponent;
+    }
+}
+
+/// The fewest significant digits that read back to `value` (finite, not zero, positive), and
+/// the decimal exponent of the first: value ~ d.ddd x 10^exponent. Of the texts of that length
+/// that read back, the one nearest to `value`. That is the correctly rounded one when it reads
+/// back; when it does not, the text one unit away on value's other side still may, as the
+/// interval that reads back to a float need not be centred on it.
+template <typename F>
+void ShortestDigits(F value, std::string& digits, int& exponent) {
+    constexpr int MaxDigits = sizeof(F) == 4 ? 9 : 17;
+    char text[64];
+    for (int precision = 1; precision <= MaxDigits; ++precision) {
+        std::snprintf(text, sizeof text, "%.*e", precision - 1, static_cast<double>(value));
+        SplitScientific(text, digits, exponent);
+        const F rounded = ReadBack(text, F{});
+        if (precision == MaxDigits || rounded == value)
+            break;
+        std::string other = digits;
+        int otherExponent = exponent;
+        StepLastDigit(other, otherExponent, rounded < value);
+        std::snprintf(text, sizeof text, "%c.%se%d", other[0], other.c_str() + 1, otherExponent);
+        if (ReadBack(text, F{}) == value) {
+            digits = std::move(other);
+            exponent = otherExponent;
+            break;
+        }
+    }
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
-    exponent = std::atoi(e + 1);
 }
 
 inline std::string ScientificText(const std::string& digits, int exponent) {

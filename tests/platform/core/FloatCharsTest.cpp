@@ -78,7 +78,9 @@ TEST(FloatCharsTest, WritesTheEdgeValuesAsTheStandardLibrary) {
         for (const fc::Form form : {fc::Form::Shortest, fc::Form::Scientific, fc::Form::Fixed})
             EXPECT_EQ(Ours(f, form), Library(f, form)) << f;
     }
-    const double doubles[] = {0.1, 1e300, 5e-324, 123.456, 1e22, 1e23, 9007199254740993.0};
+    // The last: its correctly rounded 16 digits do not read back, the next 16-digit text up does.
+    const double doubles[] = {
+        0.1, 1e300, 5e-324, 123.456, 1e22, 1e23, 9007199254740993.0, 7.291122019556398e-304};
     for (const double d : doubles) {
         for (const fc::Form form : {fc::Form::Shortest, fc::Form::Scientific})
             EXPECT_EQ(Ours(d, form), Library(d, form)) << d;
