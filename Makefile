@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-asan run bench format format-check clean web serve-web test-web
+.PHONY: deps build test test-asan run bench format format-check clean web serve-web test-web fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,6 +29,10 @@ serve-web:
 
 test-web:
 	@bash scripts/test-web.sh
+
+# The fuzz targets under libFuzzer: make fuzz [TARGET=name] [SECONDS=600].
+fuzz:
+	@bash scripts/fuzz.sh $(or $(TARGET),all) $(or $(SECONDS),600)
 
 # The renderer's benchmark draws: without a display it runs under Xvfb.
 bench: build
