@@ -9,6 +9,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/json/Content.h"
 #include "platform/json/JsonWriter.h"
 
 namespace KOZ::PrototypeTemplate {
@@ -135,9 +136,14 @@ void DataManagerImpl::Load() {
         // The next save would drop these members, so the original is kept aside untouched and
         // the values the store holds are written back at once.
         const std::string aside = KeepOriginalAside();
+        // Keys are the file's own text: excerpts, and only the first few, keep the line short
+        // and free of control characters.
+        constexpr std::size_t kMaxKeysNamed = 8;
         std::string keys;
-        for (const auto& k : skipped)
-            keys += (keys.empty() ? "" : ", ") + k;
+        for (std::size_t i = 0; i < skipped.size() && i < kMaxKeysNamed; ++i)
+            keys += (keys.empty() ? "" : ", ") + engine::content::Excerpt(skipped[i]);
+        if (skipped.size() > kMaxKeysNamed)
+            keys += " and " + std::to_string(skipped.size() - kMaxKeysNamed) + " more";
         WarningLog().LogWarning(
             "The save file " + path.string() + " holds values the store cannot keep (" + keys +
             "); kept the other values" + (aside.empty() ? "" : " and moved the file to " + aside));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -265,6 +266,33 @@ TEST_F(DataManagerImplTest, MembersTheStoreCannotHoldAreKeptAsideWithTheOriginal
         }
     }
     EXPECT_TRUE(originalKept);
+}
+
+TEST_F(DataManagerImplTest, TheWarningNamesSkippedKeysOnOneShortLine) {
+    // Keys are the file's text: a control character or a huge list must not reach the log raw.
+    std::string many = "{";
+    for (int i = 0; i < 1000; ++i)
+        many += "\"key" + std::to_string(i) + std::string(50, 'x') + "\":[],";
+    many += "\"a\":1}";
+    const std::string cases[] = {"{\"line\\nbreak\\u001b[31m\":[1],\"a\":1}", many};
+    for (const auto& original : cases) {
+        SCOPED_TRACE(original.substr(0, 40));
+        _log.Clear();
+        for (const auto& e : FolderEntries())
+            fs::remove(e);
+        WriteFile("s", original);
+        DataManagerImpl store("s", _dir.Path());
+        EXPECT_EQ(store.GetData("a"), DataValue(std::int64_t{1}));
+        const auto warnings = _log.Messages(LogType::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(store.Path()), std::string::npos) << warnings[0];
+        EXPECT_EQ(std::count_if(warnings[0].begin(), warnings[0].end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                  0)
+            << warnings[0];
+        EXPECT_LT(warnings[0].size(), 1000u) << warnings[0];
+    }
+    EXPECT_NE(_log.Messages(LogType::Warning)[0].find("and 992 more"), std::string::npos);
 }
 
 TEST_F(DataManagerImplTest, AValueItsReaderCannotTakeMarksTheFileDamaged) {
