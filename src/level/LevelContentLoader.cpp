@@ -152,6 +152,17 @@ Node PlaceOf(const Node& object, const std::string& key) {
     return object.Has(key) ? object[key] : object;
 }
 
+// A file or folder a content file names, relative to the folder it stands in. An absolute name
+// would silently replace that folder (and could name a device that never ends).
+std::filesystem::path Beside(const Node& member, const std::filesystem::path& folder) {
+    const std::filesystem::path relative = member.AsString();
+    if (relative.empty())
+        member.Fail("must not be empty");
+    if (relative.has_root_path())
+        member.Fail("must be relative to the folder of this file");
+    return folder / relative;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Object descriptions: an object tree whose references are paths to descendants.
 
@@ -918,10 +929,7 @@ private:
 
     FeedbackPtr Sequence(const Node& node) {
         const Node member = node["sequence"];
-        const std::string relative = member.AsString();
-        if (relative.empty())
-            member.Fail("must not be empty");
-        const std::filesystem::path file = (_folder / relative).lexically_normal();
+        const std::filesystem::path file = Beside(member, _folder).lexically_normal();
         auto& cached = _sequences[file.string()];
         if (cached == nullptr) {
             std::error_code ec;
@@ -1389,15 +1397,15 @@ std::shared_ptr<LevelChunkSet> ParseChunkSet(Parser& parser, const Node& root,
                                              const std::filesystem::path& levelsFile,
                                              std::map<std::string, LevelChunkTemplatePtr>& byName) {
     const Node member = root["chunkSet"];
-    const std::string relative = member.AsString();
-    if (relative.empty())
-        member.Fail("must not be empty");
-    const std::filesystem::path file = levelsFile.parent_path() / relative;
+    const std::filesystem::path file = Beside(member, levelsFile.parent_path());
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         member.Fail("names a folder, not a chunk set file");
     if (!std::filesystem::exists(file, ec))
         member.Fail("no such chunk set file");
+    // A device or a pipe would be read without end.
+    if (!std::filesystem::is_regular_file(file, ec))
+        member.Fail("names no regular file");
     const std::string text = engine::content::ReadFile(file);
     const nlohmann::ordered_json doc = engine::content::ParseText(text, file.string());
     const Node setRoot(doc, file.string(), "", text);
@@ -1492,10 +1500,7 @@ std::shared_ptr<const LevelDataSet> LevelContentLoader::ReadLevelDataSet(
 
     if (root.Has("prefabs")) {
         const Node member = root["prefabs"];
-        const std::string relative = member.AsString();
-        if (relative.empty())
-            member.Fail("must not be empty");
-        const std::filesystem::path folder = levelsFile.parent_path() / relative;
+        const std::filesystem::path folder = Beside(member, levelsFile.parent_path());
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec))
             member.Fail("no such prefab folder");

@@ -444,6 +444,12 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       kPrefabs, "prefabs[4].children[0].components[0].sequence",
                       "no such feedback sequence file"},
+        BadCombatFile{
+            "AnAbsoluteFeedbackFile",
+            [](CombatFiles& f) {
+                f.prefabs["prefabs"][4]["children"][0]["components"][0]["sequence"] = "/dev/null";
+            },
+            kPrefabs, "prefabs[4].children[0].components[0].sequence", "must be relative"},
         BadCombatFile{"ABadFeedbackFile",
                       [](CombatFiles& f) {
                           f.sequence = R"({"name": "Hurt", "effects": [{"type": "flash"}]})";

@@ -380,6 +380,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "levels[1]", "needs a chunk set"},
         BadFile{"MissingChunkSetFile", [](Json& l, Json&) { l["chunkSet"] = "elsewhere.json"; },
                 "levels.json", "chunkSet", "no such chunk set file"},
+        // Named files are relative to the naming file: an absolute name or a device is refused
+        // (a device such as /dev/zero was read without end).
+        BadFile{"AbsoluteChunkSet", [](Json& l, Json&) { l["chunkSet"] = "/dev/zero"; },
+                "levels.json", "chunkSet", "must be relative"},
+        BadFile{"ChunkSetThatIsADevice",
+                [](Json& l, Json&) { l["chunkSet"] = "../../../../../../../../../../dev/zero"; },
+                "levels.json", "chunkSet", "names no regular file"},
+        BadFile{"AbsolutePrefabFolder", [](Json& l, Json&) { l["prefabs"] = "/"; }, "levels.json",
+                "prefabs", "must be relative"},
         BadFile{"UnknownMemberInTheChunkSet", [](Json&, Json& c) { c["chunks"][1]["colour"] = 1; },
                 "chunks.json", "chunks[1].colour", "unknown field"},
         BadFile{"NameUsedTwice", [](Json&, Json& c) { c["chunks"][1]["name"] = "Track"; },

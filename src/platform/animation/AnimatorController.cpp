@@ -55,7 +55,8 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
         if (parameters[i].Name.empty())
             return Fault{field, "must not be empty"};
         if (IndexByName(parameters, parameters[i].Name) != static_cast<int>(i)) {
-            return Fault{field, "\"" + parameters[i].Name + "\" is declared twice"};
+            return Fault{field,
+                         "\"" + content::Excerpt(parameters[i].Name) + "\" is declared twice"};
         }
     }
     if (states.empty())
@@ -66,22 +67,23 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
             return Fault{path + ".name", "must not be empty or \"*\""};
         }
         if (IndexByName(states, states[i].Name) != static_cast<int>(i)) {
-            return Fault{path + ".name", "\"" + states[i].Name + "\" is declared twice"};
+            return Fault{path + ".name",
+                         "\"" + content::Excerpt(states[i].Name) + "\" is declared twice"};
         }
         if (!(states[i].Length > 0.0f))
             return Fault{path + ".length", "must be above 0"};
     }
     if (IndexByName(states, entry) < 0) {
-        return Fault{"entry", "names no state: \"" + entry + "\""};
+        return Fault{"entry", "names no state: \"" + content::Excerpt(entry) + "\""};
     }
     for (std::size_t i = 0; i < transitions.size(); ++i) {
         const AnimatorTransition& t = transitions[i];
         const std::string path = Indexed("transitions", i);
         if (t.From != AnimatorTransition::AnyState && IndexByName(states, t.From) < 0) {
-            return Fault{path + ".from", "names no state: \"" + t.From + "\""};
+            return Fault{path + ".from", "names no state: \"" + content::Excerpt(t.From) + "\""};
         }
         if (IndexByName(states, t.To) < 0) {
-            return Fault{path + ".to", "names no state: \"" + t.To + "\""};
+            return Fault{path + ".to", "names no state: \"" + content::Excerpt(t.To) + "\""};
         }
         if (t.Conditions.empty() && !t.HasExitTime) {
             return Fault{path, "needs a condition or an exit time, or it would fire every frame"};
@@ -91,12 +93,13 @@ std::optional<Fault> FindFault(const std::vector<AnimatorParameter>& parameters,
             const std::string cpath = Indexed(path + ".conditions", c);
             const int p = IndexByName(parameters, condition.Parameter);
             if (p < 0) {
-                return Fault{cpath + ".parameter",
-                             "names no parameter: \"" + condition.Parameter + "\""};
+                return Fault{
+                    cpath + ".parameter",
+                    "names no parameter: \"" + content::Excerpt(condition.Parameter) + "\""};
             }
             if (!ModeFits(condition.Mode, parameters[static_cast<std::size_t>(p)].Type)) {
-                return Fault{cpath + ".mode",
-                             "does not fit the type of parameter \"" + condition.Parameter + "\""};
+                return Fault{cpath + ".mode", "does not fit the type of parameter \"" +
+                                                  content::Excerpt(condition.Parameter) + "\""};
             }
         }
     }
@@ -113,7 +116,8 @@ AnimatorParameterType ParseParameterType(const Node& node) {
         return AnimatorParameterType::Bool;
     if (value == "trigger")
         return AnimatorParameterType::Trigger;
-    node.Fail("unknown parameter type \"" + value + "\" (known: float, int, bool, trigger)");
+    node.Fail("unknown parameter type \"" + content::Excerpt(value) +
+              "\" (known: float, int, bool, trigger)");
 }
 
 AnimatorConditionMode ParseMode(const Node& condition) {
@@ -133,7 +137,7 @@ AnimatorConditionMode ParseMode(const Node& condition) {
         return AnimatorConditionMode::Equals;
     if (value == "notEqual")
         return AnimatorConditionMode::NotEqual;
-    node.Fail("unknown condition mode \"" + value +
+    node.Fail("unknown condition mode \"" + content::Excerpt(value) +
               "\" (known: if, ifNot, greater, less, equals, notEqual)");
 }
 

@@ -196,6 +196,19 @@ const BadController kBadControllers[] = {
      "transitions[0]", "needs a condition or an exit time"},
     {R"({"name": "A", "parameters": [{"name": "P", "type": "vector"}], "states": [{"name": "S"}]})",
      "parameters[0].type", "unknown parameter type"},
+    // Names quoted in a message are made fit for one line of the log.
+    {R"({"name": "A", "parameters": [{"name": "P", "type": "fl\u007fat"}], "states": [{"name": "S"}]})",
+     "parameters[0].type", "unknown parameter type \"fl?at\""},
+    {R"({"name": "A", "states": [{"name": "S"}], "entry": "S\nT"})", "entry",
+     "names no state: \"S?T\""},
+    {R"({"name": "A", "states": [{"name": "S"}], "transitions": [{"from": "\u001b[2J", "to": "S", "exitTime": 1}]})",
+     "transitions[0].from", "names no state: \"?[2J\""},
+    {R"({"name": "A", "states": [{"name": "S"}, {"name": "T"}],
+        "transitions": [{"from": "S", "to": "T", "conditions": [{"parameter": "P\r"}]}]})",
+     "transitions[0].conditions[0].parameter", "names no parameter: \"P?\""},
+    {R"({"name": "A", "parameters": [{"name": "P", "type": "bool"}], "states": [{"name": "S"}, {"name": "T"}],
+        "transitions": [{"from": "S", "to": "T", "conditions": [{"parameter": "P", "mode": "if\u0007"}]}]})",
+     "transitions[0].conditions[0].mode", "unknown condition mode \"if?\""},
 };
 
 void PrintTo(const BadController& c, std::ostream* os) {
