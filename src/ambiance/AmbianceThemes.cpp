@@ -120,6 +120,18 @@ AmbianceThemes AmbianceThemes::LoadFile(const std::filesystem::path& file,
             entry.Scenery.push_back(std::move(p));
         }
     }
+    // Every piece is copied once per period from behind to ahead, all at load.
+    const double periods =
+        std::ceil(out.Behind / out.Period) + std::ceil(out.Ahead / out.Period) + 1.0;
+    double objects = 0.0;
+    for (const AmbianceTheme& theme : out.Themes)
+        objects += periods * static_cast<double>(theme.Scenery.size());
+    if (objects > MaxSceneryObjects) {
+        root.Fail("lays out " + std::to_string(static_cast<long long>(objects)) +
+                  " scenery objects, more than " +
+                  std::to_string(static_cast<int>(MaxSceneryObjects)) +
+                  " (a longer period or a shorter behind and ahead lays fewer)");
+    }
     for (auto& m : made)
         table.Add(std::move(m));
     return out;

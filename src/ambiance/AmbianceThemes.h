@@ -40,6 +40,10 @@ struct AmbianceTheme {
 };
 
 struct AmbianceThemes {
+    /// The most scenery objects BuildChildren may make in all (each piece once per period from
+    /// behind to ahead): the game builds them all at load.
+    static constexpr double MaxSceneryObjects = 20000.0;
+
     std::filesystem::path File;
     int LevelsPerAmbiance = 3;
     bool Fog = true;
