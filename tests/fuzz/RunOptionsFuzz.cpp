@@ -34,7 +34,7 @@ const std::vector<std::string>& HelpOptions() {
 }
 
 // The message starts with what it refuses: an option of --help's (then ':' or ' '), or the
-// excerpt of one of the arguments given (then ':').
+// excerpt of one of the arguments given, '' for an empty one (then ':').
 void CheckRefusal(const std::string& message, const std::vector<std::string>& args,
                   const std::string& shown) {
     fuzz::CheckLogLine(message);
@@ -44,8 +44,8 @@ void CheckRefusal(const std::string& message, const std::vector<std::string>& ar
             return;
     }
     for (const std::string& arg : args) {
-        const std::string named = engine::content::Excerpt(arg);
-        if (!named.empty() && message.starts_with(named + ":"))
+        const std::string named = arg.empty() ? "''" : engine::content::Excerpt(arg);
+        if (message.starts_with(named + ":"))
             return;
     }
     fuzz::Fail("a refusal does not start with the option it refuses: " + message, shown);
