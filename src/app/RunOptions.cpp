@@ -221,7 +221,9 @@ RunOptions RunOptions::Parse(const std::vector<std::string>& args) {
         } else if (a == "--window") {
             std::tie(o.WindowWidth, o.WindowHeight) = ParseWindowSize(value());
         } else {
-            throw RunOptionsError(Shown(a) + ": unknown option (see --help)");
+            // An empty argument is shown as one, or the line would name nothing.
+            throw RunOptionsError((a.empty() ? std::string("''") : Shown(a)) +
+                                  ": unknown option (see --help)");
         }
     }
     if (o.Seconds && o.Frames)

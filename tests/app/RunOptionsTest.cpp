@@ -48,6 +48,8 @@ TEST(RunOptionsTest, HoldSpansCoverStartButNotEnd) {
 TEST(RunOptionsTest, BadOptionsNameTheOption) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--bogus"}, "--bogus"},
+        {{""}, "'': unknown option"},
+        {{"--headless", ""}, "'': unknown option"},
         {{"--dt", "0"}, "--dt"},
         {{"--dt", "abc"}, "--dt"},
         {{"--seconds"}, "--seconds"},

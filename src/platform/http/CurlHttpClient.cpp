@@ -121,19 +121,22 @@ public:
 
     // Called by the client when libcurl reports the transfer finished; already detached.
     void Complete(CURLcode result) {
-        if (result == CURLE_OK) {
-            long code = 0;
-            curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &code);
-            _responseCode = code;
+        long code = 0;
+        curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &code);
+        // libcurl keeps what it made of a status line it could not read (0, or stray digits) and
+        // may end such a transfer as done: that is no status code, and no answer a caller may
+        // take for a success.
+        if (code < 100 || code > 999)
+            code = 0;
+        _responseCode = code;
+        if (result == CURLE_OK && code == 0) {
+            FinishNetworkError("Invalid HTTP answer: no status code", false);
+        } else if (result == CURLE_OK) {
             _httpError = code >= 400;
-            if (_httpError) {
-                _error = _statusLine.empty() ? "HTTP error " + std::to_string(code) : _statusLine;
-            }
+            if (_httpError)
+                _error = StatusLineError(_statusLine, code);
             _state = State::Done;
         } else {
-            long code = 0;
-            curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &code);
-            _responseCode = code;
             const std::string detail =
                 _errorBuffer[0] != '\0' ? std::string(_errorBuffer) : curl_easy_strerror(result);
             FinishNetworkError(detail, result == CURLE_OPERATION_TIMEDOUT);

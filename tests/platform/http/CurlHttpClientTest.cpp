@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -283,6 +286,87 @@ TEST_F(CurlHttpClientTest, MisuseIsRefused) {
     auto disposed = client.CreateRequest(server.Url("/ev"), "GET");
     disposed->Dispose();
     EXPECT_THROW(disposed->Send(), std::runtime_error);
+}
+
+// --- Answers as a peer sends them, byte for byte ---
+
+// Answers every connection with `answer` verbatim once it has read the request, then closes.
+class RawAnswerPort {
+public:
+    explicit RawAnswerPort(std::string answer) : _answer(std::move(answer)) {
+        _socket = testsupport::BindLoopbackSocket("RawAnswerPort", true, _port);
+        _thread = std::thread([this] {
+            for (int peer; (peer = ::accept(_socket, nullptr, nullptr)) >= 0; ::close(peer)) {
+                // The request whole (it carries no body), or closing would reset the connection.
+                std::string request;
+                char buffer[4096];
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+                    if (n <= 0)
+                        break;
+                    request.append(buffer, static_cast<std::size_t>(n));
+                }
+                ::send(peer, _answer.data(), _answer.size(), MSG_NOSIGNAL);
+            }
+        });
+    }
+    ~RawAnswerPort() {
+        ::shutdown(_socket, SHUT_RDWR);
+        _thread.join();
+        ::close(_socket);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/ev"; }
+
+private:
+    std::string _answer;
+    int _socket = -1;
+    int _port = 0;
+    std::thread _thread;
+};
+
+// The error text goes into log lines: the peer's status line comes through when it is clean,
+// and otherwise without its control characters and broken UTF-8, and cut short.
+TEST(CurlHttpClientAnswers, TheStatusLineReachesTheErrorTextOnlyAsACleanLine) {
+    struct Case {
+        std::string StatusLine;
+        std::string Error;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP/1.1 404 N\xC3\xA3o encontrado", "HTTP/1.1 404 N\xC3\xA3o encontrado"},
+        {"HTTP/1.1 404 Not\tFound", "HTTP/1.1 404 Not\tFound"},
+        {"HTTP/1.1 503 Busy\r\x1B[2J\x7F", "HTTP/1.1 503 Busy??[2J?"},
+        {"HTTP/1.1 500 \xFF\xC3(\xED\xA0\x80", "HTTP/1.1 500 ??(???"},
+        {"HTTP/1.1 400 " + std::string(300, 'x'), "HTTP/1.1 400 " + std::string(187, 'x') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Error);
+        RawAnswerPort port(c.StatusLine + "\r\nContent-Length: 0\r\n\r\n");
+        CurlHttpClient client;
+        auto request = client.CreateRequest(port.Url(), "GET");
+        request->Send();
+        ASSERT_TRUE(PollUntilDone(client, *request));
+        EXPECT_TRUE(request->IsHttpError());
+        EXPECT_FALSE(request->IsNetworkError());
+        EXPECT_EQ(request->Error(), c.Error);
+    }
+}
+
+// libcurl reads a status line it cannot parse as a finished transfer with code 0; that is no
+// answer, so a sender must not take it for a delivered request.
+TEST(CurlHttpClientAnswers, AnAnswerWithoutAStatusCodeIsANetworkError) {
+    for (const std::string answer :
+         {"HTTP/200 OK\r\n\r\n", "HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n"}) {
+        SCOPED_TRACE(answer);
+        RawAnswerPort port(answer);
+        CurlHttpClient client;
+        auto request = client.CreateRequest(port.Url(), "GET");
+        request->Send();
+        ASSERT_TRUE(PollUntilDone(client, *request));
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_FALSE(request->IsHttpError());
+        EXPECT_EQ(request->ResponseCode(), 0);
+        EXPECT_FALSE(request->Error().empty());
+    }
 }
 
 // --- TLS: certificates and host names are verified ---
