@@ -47,8 +47,9 @@ void CompareWriting(F value) {
         char ours[512];
         char theirs[512];
         const auto a = engine::floatchars::ToChars(ours, ours + sizeof ours, value, form.Ours);
-        const auto b = form.Plain ? std::to_chars(theirs, theirs + sizeof theirs, value)
-                                  : std::to_chars(theirs, theirs + sizeof theirs, value, form.Theirs);
+        const auto b = form.Plain
+                           ? std::to_chars(theirs, theirs + sizeof theirs, value)
+                           : std::to_chars(theirs, theirs + sizeof theirs, value, form.Theirs);
         QV_FUZZ_CHECK(a.Ec == b.ec, std::string(theirs, b.ptr));
         QV_FUZZ_CHECK(std::string(ours, a.Ptr) == std::string(theirs, b.ptr),
                       std::string(ours, a.Ptr) + " vs " + std::string(theirs, b.ptr));

@@ -15,9 +15,9 @@ namespace {
 
 std::filesystem::path MakeScratch() {
     std::error_code ec;
-    std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                      : std::filesystem::temp_directory_path();
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
     std::filesystem::path folder = base / ("qv-fuzz-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);

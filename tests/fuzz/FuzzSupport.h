@@ -42,11 +42,10 @@ void CheckLogLine(std::string_view line, std::size_t maxBytes = 4096);
 }  // namespace fuzz
 
 /// Stops the run unless `cond` holds.
-#define QV_FUZZ_CHECK(cond, detail)                                               \
-    do {                                                                          \
-        if (!(cond))                                                              \
-            ::fuzz::Fail("check failed: " #cond " at " __FILE__ ":" QV_FUZZ_LINE, \
-                         (detail));                                               \
+#define QV_FUZZ_CHECK(cond, detail)                                                          \
+    do {                                                                                     \
+        if (!(cond))                                                                         \
+            ::fuzz::Fail("check failed: " #cond " at " __FILE__ ":" QV_FUZZ_LINE, (detail)); \
     } while (false)
 #define QV_FUZZ_STR2(x) #x
 #define QV_FUZZ_STR(x) QV_FUZZ_STR2(x)
