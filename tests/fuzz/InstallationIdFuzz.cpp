@@ -1,8 +1,10 @@
 // The installation identifier file (game_event_iid.dat) holding the input. ObjectStream::ReadString
 // refuses with its own FormatError only, and a string it reads is valid UTF-8 that WriteString
-// writes back to the same string. The provider keeps the string of a file it reads, untouched;
-// a file it cannot read is moved aside with a warning naming it, and a new identifier (a UUID)
-// is written in its place that the next provider reads back; nothing else in the folder changes.
+// writes back to the same string. The provider keeps the string of a file it reads, untouched,
+// unless it holds a control character; a file it cannot use is moved aside with a warning naming
+// it, and a new identifier (a UUID) is written in its place that the next provider reads back;
+// nothing else in the folder changes.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entry.path().filename().string().starts_with(file.filename().string() + ".corrupt-"))
             aside.push_back(entry.path());
     }
-    if (stored) {
+    // An identifier goes into request headers: one with a control character is not kept.
+    const bool keepable =
+        stored && std::none_of(stored->begin(), stored->end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+        });
+    if (keepable) {
         QV_FUZZ_CHECK(id == *stored, "the provider did not keep the stored string");
         QV_FUZZ_CHECK(log.Entries().empty(), log.Entries()[0].Message);
         QV_FUZZ_CHECK(aside.empty(), "a readable file was moved aside");

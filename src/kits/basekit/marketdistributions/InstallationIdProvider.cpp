@@ -1,6 +1,8 @@
 #include "kits/basekit/marketdistributions/InstallationIdProvider.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
@@ -13,21 +15,35 @@ namespace KOZ::Kit::BaseKit {
 
 namespace {
 
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
 std::optional<std::string> ReadExisting(const std::filesystem::path& file, engine::ILog& log) {
     // Permission, too many open files...: the file may be fine, and replacing it would change
     // the installation's identity for good, so that error (naming the file) goes to the caller.
     const std::optional<std::string> bytes = engine::files::ReadIfExists(file);
     if (!bytes)
         return std::nullopt;
+    std::string problem;
     try {
-        return engine::serialization::ObjectStream::ReadString(*bytes);
+        std::string id = engine::serialization::ObjectStream::ReadString(*bytes);
+        // The identifier travels in request headers: one with a line break or another control
+        // character would have every session ping refused, for good.
+        if (!HasControlCharacter(id))
+            return id;
+        problem = "the identifier holds a control character";
     } catch (const engine::serialization::FormatError& e) {
-        const auto aside = engine::files::MoveAside(file);
-        log.LogWarning("Installation identifier file \"" + file.string() + "\" is unreadable (" +
-                       e.what() + "); moved aside to \"" + aside.string() +
-                       "\" and a new identifier is made");
-        return std::nullopt;
+        problem = e.what();
     }
+    const auto aside = engine::files::MoveAside(file);
+    log.LogWarning("Installation identifier file \"" + file.string() + "\" is unreadable (" +
+                   problem + "); moved aside to \"" + aside.string() +
+                   "\" and a new identifier is made");
+    return std::nullopt;
 }
 
 std::string ReadOrMake(const std::filesystem::path& dataFolder, engine::ILog& log) {

@@ -20,10 +20,10 @@ public:
     /// Reads the identifier file of the platform's persistent data folder, or makes it.
     explicit InstallationIdProvider(engine::Platform& platform);
     /// Reads `dataFolder`/game_event_iid.dat, or makes it (and the folder). A file that cannot be
-    /// read as one stored string is moved aside, a warning is logged and a new identifier is
-    /// made. A file that exists but cannot be opened or read (permission, too many open files)
-    /// is left alone and throws std::runtime_error naming it, as does a failure to write the new
-    /// file.
+    /// read as one stored string, or whose string holds a control character (it goes out in
+    /// request headers), is moved aside, a warning is logged and a new identifier is made. A file
+    /// that exists but cannot be opened or read (permission, too many open files) is left alone and
+    /// throws std::runtime_error naming it, as does a failure to write the new file.
     InstallationIdProvider(const std::filesystem::path& dataFolder, engine::ILog& log);
 
     const std::string& GetInstallationId() const { return _installationId; }

@@ -70,6 +70,8 @@ TEST_F(InstallationIdTest, AnUnreadableFileIsMovedAsideAndReplaced) {
         {"cut", valid.substr(0, 40)},
         {"not a stream", "{\"id\": 1}"},
         {"another object", valid.substr(0, 17) + std::string(1, '\x0F') + valid.substr(18)},
+        // It would go out in every session ping's headers.
+        {"a line break", ObjectStream::WriteString("3f2a9c1e\r\nX-Injected: 1")},
     };
     for (const auto& [name, bytes] : cases) {
         testsupport::TempDir dir;
