@@ -112,14 +112,14 @@ TEST_F(AmbianceThemesTest, BadThemesAreRefusedWithThePlace) {
          "fog.end", "beyond"},
         {"an unknown member", [](Json& j) { j["themes"][1]["props"] = Json::array(); }, "themes[1]",
          "props"},
-        // One tree every half unit over 200000 units: 400001 objects built at load.
+        // One tree every 4 units over 200000 units: 50001 objects built at load.
         {"more scenery than a load can lay out",
          [](Json& j) {
-             j["period"] = 0.5;
+             j["period"] = 4;
              j["behind"] = 100000;
              j["ahead"] = 100000;
          },
-         "", "400001 scenery objects, more than 20000"},
+         "", "50001 scenery objects, more than 20000"},
         // With no child the first level load would fail; and every theme's tag must be one of
         // the preset's, so an empty preset fails on the first tag.
         {"no theme", [](Json& j) { j["themes"] = Json::array(); }, "themes",

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <arpa/inet.h>
+
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
@@ -81,34 +83,29 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
+/// An IPv4 address in any of the numeric forms URL parsers take ("127.1", "0x7f.010.0.1"; the
+/// C library's inet_aton reads the same forms), within 127.0.0.0/8.
 bool IsLoopbackIpv4(std::string_view host) {
-    int parts = 0;
-    std::size_t at = 0;
-    std::string first;
-    while (at <= host.size()) {
-        const std::size_t end = std::min(host.find('.', at), host.size());
-        const std::string_view part = host.substr(at, end - at);
-        if (part.empty() || part.size() > 3 ||
-            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            std::stoi(std::string(part)) > 255)
-            return false;
-        if (parts == 0)
-            first = part;
-        ++parts;
-        at = end + 1;
-    }
-    return parts == 4 && first == "127";
+    in_addr address{};
+    return inet_aton(std::string(host).c_str(), &address) != 0 &&
+           (ntohl(address.s_addr) >> 24) == 127;
 }
 
-/// https://..., or http:// whose host (RFC 3986: the authority up to '/', '?' or '#', after the
-/// last '@', without the port) is localhost, [::1] or in 127.0.0.0/8.
+/// An https: address, or an http: one whose host (RFC 3986: the authority up to '/', '?' or '#',
+/// after the last '@', without the port) is localhost, [::1] or in 127.0.0.0/8. Like libcurl,
+/// this takes one to three slashes after the scheme ("https:/host" is still https to host).
 bool IsAllowedEndpoint(std::string_view url) {
     const std::string lower = Lower(url);
-    if (lower.rfind("https://", 0) == 0)
-        return true;
-    if (lower.rfind("http://", 0) != 0)
+    const std::size_t colon = lower.find(':');
+    if (colon == std::string::npos)
         return false;
-    std::string_view authority = std::string_view(lower).substr(7);
+    const std::string_view scheme = std::string_view(lower).substr(0, colon);
+    if (scheme == "https")
+        return true;
+    if (scheme != "http")
+        return false;
+    std::string_view authority = std::string_view(lower).substr(colon + 1);
+    authority.remove_prefix(std::min(authority.find_first_not_of('/'), authority.size()));
     authority = authority.substr(0, authority.find_first_of("/?#"));
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
         authority = authority.substr(at + 1);
