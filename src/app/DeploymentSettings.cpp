@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -163,6 +164,20 @@ std::string Shown(const std::optional<std::string>& value) {
     return value ? "\"" + *value + "\"" : "default";
 }
 
+/// An endpoint for the log: a user and password in the address (https://user:pass@host/) are
+/// credentials, shown as "***".
+std::string ShownUrl(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    const std::size_t authority = scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?#", authority), url.size());
+    const std::size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+    if (at == std::string::npos || at < authority)
+        return url;
+    return url.substr(0, authority) + "***" + url.substr(at);
+}
+
 }  // namespace
 
 DeploymentSettings DeploymentSettings::Defaults() {
@@ -214,9 +229,10 @@ DeploymentSettings DeploymentSettings::Resolve(
 
 std::string DeploymentSettings::Summary() const {
     const auto& p = Profile;
-    std::string out = "settings from " + Source + ": events " + EventsUrlProd + " (prod), " +
-                      EventsUrlDev + " (dev); session " + SessionUrlProd + " (prod), " +
-                      SessionUrlDev + " (dev); client word " + SdkClientWord;
+    std::string out = "settings from " + Source + ": events " + ShownUrl(EventsUrlProd) +
+                      " (prod), " + ShownUrl(EventsUrlDev) + " (dev); session " +
+                      ShownUrl(SessionUrlProd) + " (prod), " + ShownUrl(SessionUrlDev) +
+                      " (dev); client word " + SdkClientWord;
     out += "; runtime " + Shown(p.Runtime) + ", target " + Shown(p.Target) + ", country " +
            Shown(p.Country) + ", device model " + Shown(p.DeviceModel);
     if (p.DevelopmentBuild)

@@ -48,7 +48,8 @@ struct DeploymentSettings {
     /// defaults.
     static DeploymentSettings Resolve(const std::optional<std::filesystem::path>& commandLineFile);
 
-    /// One line for the log: the source, the endpoints and the overrides, never a key.
+    /// One line for the log: the source, the endpoints (a user and password in one shown as
+    /// "***") and the overrides, never a key.
     std::string Summary() const;
     /// The keys, endpoints and client word as the named values the template and the event kit
     /// read, named like the file's fields ("appKeyAndroid", "sessionUrlProd", ...).

@@ -141,12 +141,15 @@ TEST_F(DeploymentSettingsTest, SummaryShowsNoKey) {
         "attributionDevKey": "SECRETattribution0001", "xAppId": "secret_app_id",
         "appKeyAndroid": "SECRETandroid", "appKeyIos": "SECRETios",
         "appKeyAndroidCn": "SECRETandroidcn", "appKeyIosCn": "SECRETioscn",
-        "eventsUrlProd": "https://events.example.com/ev", "country": "DE" })"));
+        "eventsUrlProd": "https://events.example.com/ev", "country": "DE",
+        "sessionUrlProd": "https://ping:SECRETpassword@ping.example.com/p?a=b@c" })"));
     const std::string summary = s.Summary();
     EXPECT_EQ(summary.find("SECRET"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("secret"), std::string::npos) << summary;
     EXPECT_NE(summary.find("https://events.example.com/ev"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"DE\""), std::string::npos) << summary;
+    // The address's user and password are credentials; the rest of it is shown.
+    EXPECT_NE(summary.find("https://***@ping.example.com/p?a=b@c"), std::string::npos) << summary;
 }
 
 }  // namespace
