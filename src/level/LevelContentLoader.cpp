@@ -324,6 +324,8 @@ struct ObjectDesc {
     std::vector<ObjectDescPtr> Loot;
     std::vector<std::string> LootNames;
     std::vector<ObjectDesc> Children;
+    /// Levels of the tree from this object down (1: no children).
+    int Height = 1;
 
     template <typename T>
     bool HasComponent() const {
@@ -744,6 +746,28 @@ void ReadSniper(const Node& n, SniperDesc& d) {
         PlaceOf(n, "minShootAngle").Fail("must not exceed fieldOfView");
 }
 
+constexpr int kMaxNesting = 64;
+const std::string kTooDeep = "objects nest more than " + std::to_string(kMaxNesting) +
+                             " levels deep (children and placed prefabs)";
+
+// Counts the objects being parsed on this thread.
+class NestingGuard {
+public:
+    explicit NestingGuard(const Node& node) {
+        if (++_depth > kMaxNesting) {
+            --_depth;
+            node.Fail(kTooDeep);
+        }
+    }
+    ~NestingGuard() { --_depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    static thread_local int _depth;
+};
+thread_local int NestingGuard::_depth = 0;
+
 class Parser {
 public:
     Parser(LevelContentLoader& loader, const LevelContentLoader::MaterialResolver& materials,
@@ -756,6 +780,10 @@ public:
     ObjectDesc ParseObject(const Node& node, std::initializer_list<std::string_view> extraKeys) {
         if (node.Has("prefab"))
             return ParsePlacement(node, extraKeys);
+        // Parsing, building and placing a copy each walk the tree recursively: a tree nested
+        // without bound would overflow the stack. The depth counts the objects being parsed on
+        // this thread, across the prefabs and loot they name (a placement is the prefab's root).
+        const NestingGuard nesting(node);
         std::vector<std::string_view> keys = {"name",     "tag",   "active",     "position",
                                               "rotation", "scale", "components", "children"};
         keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
@@ -773,8 +801,12 @@ public:
         // Children first: the components' paths are checked against them.
         if (node.Has("children")) {
             const Node children = node["children"].RequireArray();
-            for (std::size_t i = 0; i < children.Size(); ++i)
+            for (std::size_t i = 0; i < children.Size(); ++i) {
                 object.Children.push_back(ParseObject(children[i], {}));
+                object.Height = std::max(object.Height, object.Children.back().Height + 1);
+            }
+            if (object.Height > kMaxNesting)
+                node.Fail(kTooDeep);
         }
         if (node.Has("components")) {
             const Node components = node["components"].RequireArray();

@@ -408,3 +408,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+// Trees nested without bound overflowed the stack while they were read (a chunk's children, or
+// prefabs each placing the one before); they are refused past 64 levels, whichever way they nest.
+TEST(LevelContentNesting, TreesNestedTooDeepAreRefusedAndReasonableOnesLoad) {
+    // An object with `levels` levels of children (text: deep trees are not built as Json here).
+    const auto chain = [](int levels) {
+        std::string open, close;
+        for (int i = 1; i < levels; ++i) {
+            open += R"({"name": "Level", "children": [)";
+            close += "]}";
+        }
+        return open + R"({"name": "Leaf"})" + close;
+    };
+    // Prefab i places prefab i - 1 as its child; `leafFirst` lists them in that order.
+    const auto prefabChain = [](int count, bool leafFirst) {
+        std::vector<std::string> prefabs;
+        for (int i = 0; i < count; ++i) {
+            std::string prefab = R"({"name": "P)" + std::to_string(i) + "\"";
+            if (i > 0)
+                prefab += R"(, "children": [{"prefab": "P)" + std::to_string(i - 1) +
+                          R"(", "name": "Inner"}])";
+            prefabs.push_back(prefab + "}");
+        }
+        if (!leafFirst)
+            std::reverse(prefabs.begin(), prefabs.end());
+        std::string list;
+        for (const std::string& p : prefabs)
+            list += (list.empty() ? "" : ", ") + p;
+        return R"({"prefabs": [)" + list + "]}";
+    };
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "prefabs");
+    const auto loadPrefabs = [&](const std::string& file) {
+        Write(dir / "prefabs" / "chain.json", file);
+        LevelContentLoader loader;
+        loader.LoadPrefabs(dir / "prefabs");
+        return loader.PrefabNames().size();
+    };
+
+    EXPECT_EQ(loadPrefabs(R"({"prefabs": [)" + chain(60) + "]}"), 1u);
+    EXPECT_EQ(loadPrefabs(prefabChain(60, true)), 60u);
+    EXPECT_EQ(loadPrefabs(prefabChain(60, false)), 60u);
+    for (const std::string& deep : {R"({"prefabs": [)" + chain(3000) + "]}",
+                                    prefabChain(3000, true), prefabChain(3000, false)}) {
+        try {
+            loadPrefabs(deep);
+            ADD_FAILURE() << "a tree 3000 levels deep was accepted";
+        } catch (const ContentError& e) {
+            EXPECT_THAT(e.Problem(), ::testing::HasSubstr("nest more than 64 levels"));
+            EXPECT_EQ(std::filesystem::path(e.File()).filename(), "chain.json");
+        }
+    }
+    Write(dir / "chunk.json", R"({"chunks": [)" + chain(3000) + "]}");
+    LevelContentLoader loader;
+    EXPECT_THROW(loader.LoadChunkFile(dir / "chunk.json"), ContentError);
+}
