@@ -180,20 +180,28 @@ private:
         self->_responseBody.append(data, size * count);
         return size * count;
     }
+    // Keeps the status line of the answer: the first line of each answer (an interim 1xx one,
+    // then the final one). A header line that merely starts with "HTTP/" is not one.
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<CurlRequest*>(user);
         std::string_view line(data, size * count);
-        if (line.starts_with("HTTP/")) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        if (self->_atStatusLine) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
                 line.remove_suffix(1);
-            }
             self->_statusLine = std::string(line);
+            self->_atStatusLine = false;
+        } else if (line == "\r\n" || line == "\n") {
+            // The end of an answer's headers: another answer follows only an interim one.
+            long code = 0;
+            curl_easy_getinfo(self->_easy, CURLINFO_RESPONSE_CODE, &code);
+            self->_atStatusLine = code >= 100 && code < 200;
         }
         return size * count;
     }
 
     std::weak_ptr<CurlHttpClient::Core> _core;
     std::string _statusLine;
+    bool _atStatusLine = true;
 
     CURL* _easy = nullptr;
     curl_slist* _headerList = nullptr;

@@ -17,9 +17,9 @@ bool IsHttpToken(std::string_view text);
 /// ASCII comparison without case, as header names compare.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 /// The error text of an HTTP error: the answer's status line as it came when it is a clean line
-/// (valid UTF-8, no control characters, at most 200 bytes), else with each control character
-/// and broken UTF-8 byte shown as '?' and cut to 200 bytes; "HTTP error CODE" when there is none.
-/// The status line is the peer's text and goes into log lines.
+/// (valid UTF-8, no control characters but tabs, at most 200 bytes), else with each control
+/// character and broken UTF-8 byte shown as '?', cut after 200 bytes with "..."; "HTTP error CODE"
+/// when there is none. The status line is the peer's text and goes into log lines.
 std::string StatusLineError(std::string_view statusLine, long code);
 
 class HttpRequestBase : public IHttpRequest {

@@ -70,7 +70,7 @@ public:
     /// True once the exchange has ended, whichever way.
     virtual bool IsDone() const = 0;
     /// The exchange failed below HTTP: refused address, no connection, TLS failure, time-out,
-    /// abort.
+    /// abort, an answer without a status code.
     virtual bool IsNetworkError() const = 0;
     /// An answer arrived with a status code of 400 or more.
     virtual bool IsHttpError() const = 0;
@@ -81,7 +81,8 @@ public:
     /// The whole answer body, buffered.
     virtual const std::string& ResponseBody() const = 0;
     /// Why the request failed: the transport's message, or the answer's status line
-    /// ("HTTP/1.1 404 Not Found"); empty on success.
+    /// ("HTTP/1.1 404 Not Found"; control characters and broken UTF-8 shown as '?', cut after
+    /// 200 bytes); empty on success. One line, fit for the log.
     virtual const std::string& Error() const = 0;
 };
 

@@ -334,8 +334,12 @@ TEST(CurlHttpClientAnswers, TheStatusLineReachesTheErrorTextOnlyAsACleanLine) {
     const std::vector<Case> cases = {
         {"HTTP/1.1 404 N\xC3\xA3o encontrado", "HTTP/1.1 404 N\xC3\xA3o encontrado"},
         {"HTTP/1.1 404 Not\tFound", "HTTP/1.1 404 Not\tFound"},
+        // A header line that starts like a status line is not the status line.
+        {"HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 Fine: x", "HTTP/1.1 404 Not Found"},
+        // After an interim answer, the final answer's status line.
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 409 Conflict", "HTTP/1.1 409 Conflict"},
         {"HTTP/1.1 503 Busy\r\x1B[2J\x7F", "HTTP/1.1 503 Busy??[2J?"},
-        {"HTTP/1.1 500 \xFF\xC3(\xED\xA0\x80", "HTTP/1.1 500 ??(???"},
+        {"HTTP/1.1 500 \xFF\xC3 \xED\xA0\x80", "HTTP/1.1 500 ?? ???"},
         {"HTTP/1.1 400 " + std::string(300, 'x'), "HTTP/1.1 400 " + std::string(187, 'x') + "..."},
     };
     for (const Case& c : cases) {
@@ -355,7 +359,7 @@ TEST(CurlHttpClientAnswers, TheStatusLineReachesTheErrorTextOnlyAsACleanLine) {
 // answer, so a sender must not take it for a delivered request.
 TEST(CurlHttpClientAnswers, AnAnswerWithoutAStatusCodeIsANetworkError) {
     for (const std::string answer :
-         {"HTTP/200 OK\r\n\r\n", "HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n"}) {
+         {"HTTP/200 OK\r\n\r\n", "HTTP/21 4044 Not Found\r\nContent-Length: 0\r\n\r\n"}) {
         SCOPED_TRACE(answer);
         RawAnswerPort port(answer);
         CurlHttpClient client;
