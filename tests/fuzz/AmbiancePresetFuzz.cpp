@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "ContentFuzz.h"
 #include "ambiance/AmbianceThemes.h"
 #include "app/GameScene.h"
 #include "level/LevelContentLoader.h"
@@ -27,15 +27,10 @@ struct Game {
 /// prefabs and the level list named, and the shipped themes' materials.
 const Game& Loaded() {
     static const Game game = [] {
-        const std::filesystem::path assets = QV_ASSETS_DIR;
         Game made;
-        made.Table->Add(std::make_shared<engine::Material>(GameContent::GrassMaterial,
-                                                           GameContent::GrassShader()));
-        LevelContentLoader loader(engine::MaterialTable::Resolver(made.Table));
-        loader.LoadPrefabs(assets / GameContent::PrefabsFolder);
-        loader.LoadLevelDataSet(assets / GameContent::LevelsFile);
-        made.Themes =
-            AmbianceThemes::LoadFile(assets / GameContent::AmbianceThemesFile, *made.Table);
+        made.Table = fuzz::GameMaterialTableAfterLevels();
+        made.Themes = AmbianceThemes::LoadFile(
+            fuzz::ShippedAssets() / GameContent::AmbianceThemesFile, *made.Table);
         return made;
     }();
     return game;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "ContentFuzz.h"
 #include "ambiance/AmbianceThemes.h"
 #include "app/GameScene.h"
 #include "level/LevelContentLoader.h"
@@ -16,19 +16,9 @@
 
 namespace {
 
-/// The table as the game has it when it reads the themes: the grass material and whatever the
-/// prefabs and the level list named.
+/// The table as the game has it when it reads the themes.
 const engine::MaterialTable& GameTable() {
-    static const engine::MaterialTable table = [] {
-        const std::filesystem::path assets = QV_ASSETS_DIR;
-        auto made = std::make_shared<engine::MaterialTable>();
-        made->Add(std::make_shared<engine::Material>(GameContent::GrassMaterial,
-                                                     GameContent::GrassShader()));
-        LevelContentLoader loader(engine::MaterialTable::Resolver(made));
-        loader.LoadPrefabs(assets / GameContent::PrefabsFolder);
-        loader.LoadLevelDataSet(assets / GameContent::LevelsFile);
-        return *made;
-    }();
+    static const engine::MaterialTable table = *fuzz::GameMaterialTableAfterLevels();
     return table;
 }
 

@@ -6,22 +6,8 @@
 
 #include "ContentFuzz.h"
 
-namespace {
-
-LevelContentLoader& Loader() {
-    // Reading a chunk file leaves the library alone, so one loader serves every input.
-    static LevelContentLoader loader = [] {
-        LevelContentLoader l = fuzz::GameLoader();
-        l.LoadPrefabs(fuzz::ScratchAssets() / "prefabs");
-        return l;
-    }();
-    return loader;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Loader();
+    fuzz::LoaderWithShippedPrefabs();
     return 0;
 }
 
@@ -29,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::filesystem::path file = fuzz::ScratchAssets() / "levels" / "chunks.json";
     fuzz::WriteFile(file, fuzz::Text(data, size));
     try {
-        for (const auto& chunk : Loader().LoadChunkFile(file))
+        for (const auto& chunk : fuzz::LoaderWithShippedPrefabs().LoadChunkFile(file))
             QV_FUZZ_CHECK(chunk != nullptr, file.string());
     } catch (const engine::content::ContentError& e) {
         fuzz::CheckNamingRefusal(e, file.string());

@@ -1,6 +1,6 @@
 // What the authored-content targets share: the shipped assets, the sound bank and the material
-// table as GameContent::Load builds them, and a scratch copy of the assets for files that name
-// other files.
+// table as GameContent::Load builds them, a loader set up as it sets one up, and a scratch copy of
+// the assets for files that name other files.
 #pragma once
 
 #include <filesystem>
@@ -8,13 +8,13 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "app/GameScene.h"
 #include "level/LevelContentLoader.h"
 #include "platform/animation/FeedbackSequence.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/json/Content.h"
 #include "platform/render/Material.h"
 #include "platform/render/MaterialTable.h"
-#include "platform/render/Shader.h"
 
 namespace fuzz {
 
@@ -36,24 +36,28 @@ inline void CheckCues(const engine::FeedbackSequence& sequence, const std::files
         (ShippedAssets() / "sounds").string());
 }
 
-/// A fresh material table as the game starts it: the grass material (its own shader) is in it
-/// before any file names a material.
-inline LevelContentLoader::MaterialResolver GameMaterials() {
-    static const engine::ShaderPtr grass = std::make_shared<const engine::Shader>(
-        "Grass", std::vector<engine::ShaderProperty>{
-                     engine::ShaderProperty::Color("_Color"),
-                     engine::ShaderProperty::Color("_TipColor"),
-                     engine::ShaderProperty::Float("_BendRadius", 3.0f),
-                     engine::ShaderProperty::Float("_BendStrength", 0.8f),
-                 });
+/// A fresh material table as the game starts it: the grass material is in it before any file
+/// names a material.
+inline std::shared_ptr<engine::MaterialTable> GameMaterialTable() {
     auto table = std::make_shared<engine::MaterialTable>();
-    table->Add(std::make_shared<engine::Material>("Grass", grass));
-    return engine::MaterialTable::Resolver(table);
+    table->Add(
+        std::make_shared<engine::Material>(GameContent::GrassMaterial, GameContent::GrassShader()));
+    return table;
+}
+
+/// GameMaterialTable() after the shipped prefabs and level list have named their materials: the
+/// table as the game has it when it reads the ambiance files.
+inline std::shared_ptr<engine::MaterialTable> GameMaterialTableAfterLevels() {
+    auto table = GameMaterialTable();
+    LevelContentLoader loader(engine::MaterialTable::Resolver(table));
+    loader.LoadPrefabs(ShippedAssets() / GameContent::PrefabsFolder);
+    loader.LoadLevelDataSet(ShippedAssets() / GameContent::LevelsFile);
+    return table;
 }
 
 /// A loader set up as GameContent::Load sets it up, before it reads anything.
 inline LevelContentLoader GameLoader() {
-    LevelContentLoader loader(GameMaterials());
+    LevelContentLoader loader(engine::MaterialTable::Resolver(GameMaterialTable()));
     loader.SetSequenceCheck(CheckCues);
     return loader;
 }
@@ -72,6 +76,19 @@ inline const std::filesystem::path& ScratchAssets() {
         return to;
     }();
     return assets;
+}
+
+/// One loader for every input of a target that reads level files: GameLoader() with the shipped
+/// prefab library (of the scratch copy) read. Reading a chunk file leaves the library alone; a
+/// refused level list takes back what it brought, and the only prefab folder an accepted list
+/// can name is the one already read.
+inline LevelContentLoader& LoaderWithShippedPrefabs() {
+    static LevelContentLoader loader = [] {
+        LevelContentLoader l = GameLoader();
+        l.LoadPrefabs(ScratchAssets() / "prefabs");
+        return l;
+    }();
+    return loader;
 }
 
 /// Checks a refusal of `file`, a content file that may name others: the message names the file

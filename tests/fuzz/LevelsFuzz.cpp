@@ -9,30 +9,15 @@
 #include "ContentFuzz.h"
 #include "level/LevelData.h"
 
-namespace {
-
-LevelContentLoader& Loader() {
-    // One loader for every input: a refused list takes back what it brought, and the only
-    // prefab folder an accepted list can name is the one already read.
-    static LevelContentLoader loader = [] {
-        LevelContentLoader l = fuzz::GameLoader();
-        l.LoadPrefabs(fuzz::ScratchAssets() / "prefabs");
-        return l;
-    }();
-    return loader;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Loader();
+    fuzz::LoaderWithShippedPrefabs();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path file = fuzz::ScratchAssets() / "levels" / "levels.json";
     fuzz::WriteFile(file, fuzz::Text(data, size));
-    LevelContentLoader& loader = Loader();
+    LevelContentLoader& loader = fuzz::LoaderWithShippedPrefabs();
     const std::vector<std::string> before = loader.PrefabNames();
     try {
         const auto set = loader.LoadLevelDataSet(file);
