@@ -57,6 +57,14 @@ Node Tuple(const Node& node, std::size_t count, const char* shape) {
     return node;
 }
 
+// Fixed notation: an exponent's minus ("5e-08") would read as the span's dash.
+void AppendFixed(std::string& out, double value) {
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    out.append(buffer, result.ptr);
+}
+
 }  // namespace
 
 std::string FormatHoldIntervals(const std::vector<HoldInterval>& spans) {
@@ -64,9 +72,9 @@ std::string FormatHoldIntervals(const std::vector<HoldInterval>& spans) {
     for (const HoldInterval& span : spans) {
         if (!out.empty())
             out += ',';
-        AppendNumber(out, span.Start);
+        AppendFixed(out, span.Start);
         out += '-';
-        AppendNumber(out, span.End);
+        AppendFixed(out, span.End);
     }
     return out;
 }

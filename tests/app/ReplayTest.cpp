@@ -48,9 +48,13 @@ TEST(ReplayTest, TimesAndPointsComeBackBitForBit) {
     r.Dt = 0.1 + 0.2;
     r.StartLevel = RunOptions::MaxStartLevel;
     r.Frames = RunOptions::MaxFrames;
-    r.Holds = {{1.0 / 3.0, 2.0 / 3.0}, {1e-5, 1e-4}, {123456.78901234567, 1e15 + 0.5}};
-    r.Holds[1] = {0.7 + 0.1, 0.9000000000000001};
-    r.Points = {{0.1f, 1e-7f}, {1.0f / 3.0f, 1079.99994f}, {-0.0f, 3.4e38f}};
+    // The first span's times have exponents in their shortest form ("5.2e-08"), whose minus
+    // must not read as the span's dash.
+    r.Holds = {{5.21540642e-8, 1e-5},
+               {1.0 / 3.0, 2.0 / 3.0},
+               {0.7 + 0.1, 0.9000000000000001},
+               {123456.78901234567, 1e15 + 0.5}};
+    r.Points = {{2.0f, 3.0f}, {0.1f, 1e-7f}, {1.0f / 3.0f, 1079.99994f}, {-0.0f, 3.4e38f}};
     r.Taps = {{0.30000001192092896, {0.1f, 0.2f}}, {0.30000001192092896, {7.0f, 8.0f}}};
     const Replay back = Replay::Parse(r.ToJson(), "r.json");
     EXPECT_EQ(back.Seed, r.Seed);
