@@ -152,8 +152,9 @@ Node PlaceOf(const Node& object, const std::string& key) {
     return object.Has(key) ? object[key] : object;
 }
 
-// A file or folder a content file names, relative to the folder it stands in. An absolute name
-// would silently replace that folder (and could name a device that never ends).
+// A file or folder a content file names, relative to the folder it stands in, as the format
+// has it: an absolute name would silently stand in for that folder. (What keeps a name from
+// reading a device is the regular-file check where the file is read.)
 std::filesystem::path Beside(const Node& member, const std::filesystem::path& folder) {
     const std::filesystem::path relative = member.AsString();
     if (relative.empty())
@@ -1267,7 +1268,9 @@ public:
         std::vector<std::filesystem::path> files;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            if (entry.path().extension() == ".json")
+            // A pipe or device named *.json would be read without end.
+            std::error_code kind;
+            if (entry.path().extension() == ".json" && entry.is_regular_file(kind))
                 files.push_back(entry.path());
         }
         if (ec)

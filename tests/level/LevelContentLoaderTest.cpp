@@ -1,5 +1,7 @@
 // Reading the authored level content: the shipped files, a template built from its description,
 // and bad files that must be reported with their place.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -463,4 +465,15 @@ TEST(LevelContentNesting, TreesNestedTooDeepAreRefusedAndReasonableOnesLoad) {
     Write(dir / "chunk.json", R"({"chunks": [)" + chain(3000) + "]}");
     LevelContentLoader loader;
     EXPECT_THROW(loader.LoadChunkFile(dir / "chunk.json"), ContentError);
+}
+
+// A pipe named like a prefab file would be read without end: only regular files are prefab files.
+TEST(LevelContentPrefabFolder, ReadsOnlyRegularFiles) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "prefabs");
+    Write(dir / "prefabs" / "crate.json", R"({"prefabs": [{"name": "Crate"}]})");
+    ASSERT_EQ(::mkfifo((dir / "prefabs" / "pipe.json").c_str(), 0600), 0);
+    LevelContentLoader loader;
+    loader.LoadPrefabs(dir / "prefabs");
+    EXPECT_EQ(loader.PrefabNames(), std::vector<std::string>{"Crate"});
 }

@@ -244,6 +244,9 @@ bool CurlRequest::Configure(const CurlHttpClient::Options& settings) {
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 0L);
+    // Through a proxy, its CONNECT answer ("HTTP/1.1 200 Connection established") must not be
+    // taken for the peer's status line.
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.CaFile.empty())
