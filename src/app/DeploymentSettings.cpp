@@ -165,12 +165,13 @@ std::string Shown(const std::optional<std::string>& value) {
 }
 
 /// An endpoint for the log: a user and password in the address (https://user:pass@host/) are
-/// credentials, shown as "***".
+/// credentials, shown as "***". The address's host part starts after the scheme's colon and
+/// any slashes (URL parsers take one to three).
 std::string ShownUrl(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos)
         return url;
-    const std::size_t authority = scheme + 3;
+    const std::size_t authority = std::min(url.find_first_not_of('/', colon + 1), url.size());
     const std::size_t end = std::min(url.find_first_of("/?#", authority), url.size());
     const std::size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
     if (at == std::string::npos || at < authority)

@@ -142,7 +142,8 @@ TEST_F(DeploymentSettingsTest, SummaryShowsNoKey) {
         "appKeyAndroid": "SECRETandroid", "appKeyIos": "SECRETios",
         "appKeyAndroidCn": "SECRETandroidcn", "appKeyIosCn": "SECRETioscn",
         "eventsUrlProd": "https://events.example.com/ev", "country": "DE",
-        "sessionUrlProd": "https://ping:SECRETpassword@ping.example.com/p?a=b@c" })"));
+        "sessionUrlProd": "https://ping:SECRETpassword@ping.example.com/p?a=b@c",
+        "eventsUrlDev": "https:/dev:SECRETdev@dev.example.com/ev" })"));
     const std::string summary = s.Summary();
     EXPECT_EQ(summary.find("SECRET"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("secret"), std::string::npos) << summary;
@@ -150,6 +151,7 @@ TEST_F(DeploymentSettingsTest, SummaryShowsNoKey) {
     EXPECT_NE(summary.find("\"DE\""), std::string::npos) << summary;
     // The address's user and password are credentials; the rest of it is shown.
     EXPECT_NE(summary.find("https://***@ping.example.com/p?a=b@c"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("https:/***@dev.example.com/ev"), std::string::npos) << summary;
 }
 
 }  // namespace

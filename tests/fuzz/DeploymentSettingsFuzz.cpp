@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -91,6 +93,21 @@ bool IsLoopbackIpv4(std::string_view host) {
            (ntohl(address.s_addr) >> 24) == 127;
 }
 
+/// The user part (before the last '@') and the host part of an address's authority, which
+/// starts after the scheme's colon and any slashes and ends at the first '/', '?' or '#'.
+std::pair<std::string_view, std::string_view> Authority(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos)
+        return {};
+    std::string_view authority = url.substr(colon + 1);
+    authority.remove_prefix(std::min(authority.find_first_not_of('/'), authority.size()));
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos)
+        return {{}, authority};
+    return {authority.substr(0, at), authority.substr(at + 1)};
+}
+
 /// An https: address, or an http: one whose host (RFC 3986: the authority up to '/', '?' or '#',
 /// after the last '@', without the port) is localhost, [::1] or in 127.0.0.0/8. Like libcurl,
 /// this takes one to three slashes after the scheme ("https:/host" is still https to host).
@@ -129,11 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const engine::DeploymentSettings settings = engine::DeploymentSettings::Load(file);
         const std::string summary = settings.Summary();
         CheckNoKey(summary, keys, "Summary()");
-        fuzz::CheckLogLine(summary, summary.size());
+        // The summary quotes whole endpoints, however long: only its form is checked.
+        fuzz::CheckLogLine(summary, std::numeric_limits<std::size_t>::max());
         for (const std::string* url :
              {&settings.EventsUrlProd, &settings.EventsUrlProdCn, &settings.EventsUrlDev,
               &settings.EventsUrlDevCn, &settings.SessionUrlProd, &settings.SessionUrlDev}) {
             QV_FUZZ_CHECK(IsAllowedEndpoint(*url), *url);
+            // A user and password in an endpoint are credentials: never in the log line.
+            const auto [user, host] = Authority(*url);
+            if (!user.empty() && user != "***") {
+                QV_FUZZ_CHECK(
+                    summary.find(std::string(user) + "@" + std::string(host)) == std::string::npos,
+                    summary);
+            }
         }
     } catch (const engine::SettingsError& e) {
         fuzz::CheckRefusal(e.what(), file.string());
