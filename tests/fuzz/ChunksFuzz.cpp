@@ -1,7 +1,8 @@
-// A chunk file as the game's loader reads one (LoadChunkFile), with the shipped prefab library
-// loaded, the game's materials and its sound cue check; the fuzzed file stands where the shipped
-// chunk set does, in a scratch copy of the assets. Any bytes give the templates or one
-// ContentError naming the file it blames (the chunk file or a sequence file it names).
+// A chunk set as the game reads one: through the shipped level list that names it
+// ("chunkSet": "chunks.json"), with the shipped prefab library loaded, the game's materials and
+// its sound cue check; the fuzzed file stands where the shipped chunk set does, in a scratch copy
+// of the assets. Any bytes give a level list whose chunk set holds templates, or one ContentError
+// naming the file it blames (the chunk set, the list, or a sequence file a chunk names).
 #include <string>
 
 #include "ContentFuzz.h"
@@ -12,10 +13,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::filesystem::path levels = fuzz::ScratchAssets() / "levels" / "levels.json";
     static const std::filesystem::path file = fuzz::ScratchAssets() / "levels" / "chunks.json";
     fuzz::WriteFile(file, fuzz::Text(data, size));
     try {
-        for (const auto& chunk : fuzz::LoaderWithShippedPrefabs().LoadChunkFile(file))
+        const auto set = fuzz::LoaderWithShippedPrefabs().LoadLevelDataSet(levels);
+        QV_FUZZ_CHECK(set != nullptr && set->LevelChunkSet() != nullptr, file.string());
+        QV_FUZZ_CHECK(!set->LevelChunkSet()->LevelChunks().empty(), "an empty chunk set");
+        for (const auto& chunk : set->LevelChunkSet()->LevelChunks())
             QV_FUZZ_CHECK(chunk != nullptr, file.string());
     } catch (const engine::content::ContentError& e) {
         fuzz::CheckNamingRefusal(e, file.string());
