@@ -143,13 +143,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const long code = request->ResponseCode();
     const std::string detail = "code " + std::to_string(code) + ", error: " + request->Error();
-    QV_FUZZ_CHECK(code == 0 || (code >= 100 && code <= 999), detail);
     if (request->IsNetworkError()) {
         QV_FUZZ_CHECK(!request->IsHttpError(), detail);
     } else {
         // An answer came.
-        QV_FUZZ_CHECK(code != 0, detail);
+        QV_FUZZ_CHECK(code >= 100 && code <= 999, detail);
         QV_FUZZ_CHECK(request->IsHttpError() == (code >= 400), detail);
+        // A plain final status line first: its code is the answer's.
+        const std::string_view first = answer.substr(0, answer.find('\n'));
+        if (first.size() >= 12 &&
+            (first.starts_with("HTTP/1.1 ") || first.starts_with("HTTP/1.0 ")) && first[9] >= '2' &&
+            first[9] <= '9' && std::isdigit(static_cast<unsigned char>(first[10])) &&
+            std::isdigit(static_cast<unsigned char>(first[11])) &&
+            (first.size() == 12 || first[12] == ' ' || first[12] == '\r')) {
+            const long stated = (first[9] - '0') * 100 + (first[10] - '0') * 10 + (first[11] - '0');
+            QV_FUZZ_CHECK(code == stated, detail);
+        }
     }
     const bool failed = request->IsNetworkError() || request->IsHttpError();
     QV_FUZZ_CHECK(failed != request->Error().empty(), detail);
