@@ -152,12 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              {&settings.EventsUrlProd, &settings.EventsUrlProdCn, &settings.EventsUrlDev,
               &settings.EventsUrlDevCn, &settings.SessionUrlProd, &settings.SessionUrlDev}) {
             QV_FUZZ_CHECK(IsAllowedEndpoint(*url), *url);
-            // A user and password in an endpoint are credentials: never in the log line.
-            const auto [user, host] = Authority(*url);
+            // A user and password in an endpoint are credentials: the address as far as its '@'
+            // is never in the log line (which shows it as "***@").
+            const std::string_view user = Authority(*url).first;
             if (!user.empty() && user != "***") {
-                QV_FUZZ_CHECK(
-                    summary.find(std::string(user) + "@" + std::string(host)) == std::string::npos,
-                    summary);
+                const std::size_t upToAt =
+                    static_cast<std::size_t>(user.data() - url->data()) + user.size() + 1;
+                QV_FUZZ_CHECK(summary.find(url->substr(0, upToAt)) == std::string::npos, summary);
             }
         }
     } catch (const engine::SettingsError& e) {
