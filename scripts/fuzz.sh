@@ -60,7 +60,7 @@ run_one() {
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   if [ "$status" = 0 ] && [ "$seconds" = 0 ]; then
-    printf 'fuzz: %-22s ok      read its %s inputs\n' "$t" "${execs:-?}"
+    printf 'fuzz: %-22s ok      kept inputs read (%s executions)\n' "$t" "${execs:-?}"
   elif [ "$status" = 0 ]; then
     printf 'fuzz: %-22s ok      %s s, %s executions (%s/s)\n' "$t" "$seconds" "${execs:-?}" "${speed:-?}"
   else
