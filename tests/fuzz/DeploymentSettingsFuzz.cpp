@@ -108,6 +108,15 @@ std::pair<std::string_view, std::string_view> Authority(std::string_view url) {
     return {authority.substr(0, at), authority.substr(at + 1)};
 }
 
+/// The address with its user part, if any, shown as "***".
+std::string Masked(const std::string& url) {
+    const std::string_view user = Authority(url).first;
+    if (user.empty())
+        return url;
+    const auto start = static_cast<std::size_t>(user.data() - url.data());
+    return url.substr(0, start) + "***" + url.substr(start + user.size());
+}
+
 /// An https: address, or an http: one whose host (RFC 3986: the authority up to '/', '?' or '#',
 /// after the last '@', without the port) is localhost, [::1] or in 127.0.0.0/8. Like libcurl,
 /// this takes one to three slashes after the scheme ("https:/host" is still https to host).
@@ -152,15 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              {&settings.EventsUrlProd, &settings.EventsUrlProdCn, &settings.EventsUrlDev,
               &settings.EventsUrlDevCn, &settings.SessionUrlProd, &settings.SessionUrlDev}) {
             QV_FUZZ_CHECK(IsAllowedEndpoint(*url), *url);
-            // A user and password in an endpoint are credentials: the address as far as its '@'
-            // is never in the log line (which shows it as "***@").
-            const std::string_view user = Authority(*url).first;
-            if (!user.empty() && user != "***") {
-                const std::size_t upToAt =
-                    static_cast<std::size_t>(user.data() - url->data()) + user.size() + 1;
-                QV_FUZZ_CHECK(summary.find(url->substr(0, upToAt)) == std::string::npos, summary);
-            }
         }
+        // A user and password in an endpoint are credentials: the summary shows each endpoint
+        // with them as "***".
+        const std::string shown = "settings from " + settings.Source + ": events " +
+                                  Masked(settings.EventsUrlProd) + " (prod), " +
+                                  Masked(settings.EventsUrlDev) + " (dev); session " +
+                                  Masked(settings.SessionUrlProd) + " (prod), " +
+                                  Masked(settings.SessionUrlDev) + " (dev); ";
+        QV_FUZZ_CHECK(summary.starts_with(shown), summary);
     } catch (const engine::SettingsError& e) {
         fuzz::CheckRefusal(e.what(), file.string());
         CheckNoKey(e.what(), keys, "a refusal");
