@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -93,28 +92,21 @@ bool IsLoopbackIpv4(std::string_view host) {
            (ntohl(address.s_addr) >> 24) == 127;
 }
 
-/// The user part (before the last '@') and the host part of an address's authority, which
-/// starts after the scheme's colon and any slashes and ends at the first '/', '?' or '#'.
-std::pair<std::string_view, std::string_view> Authority(std::string_view url) {
+/// The address with the user part of its authority shown as "***". The authority starts after
+/// the scheme's colon and any slashes and ends at the first '/', '?' or '#'; its user part is what
+/// comes before its last '@' (an empty one too).
+std::string Masked(const std::string& url) {
     const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos)
-        return {};
-    std::string_view authority = url.substr(colon + 1);
+    if (colon == std::string::npos)
+        return url;
+    std::string_view authority = std::string_view(url).substr(colon + 1);
     authority.remove_prefix(std::min(authority.find_first_not_of('/'), authority.size()));
     authority = authority.substr(0, authority.find_first_of("/?#"));
     const std::size_t at = authority.rfind('@');
     if (at == std::string_view::npos)
-        return {{}, authority};
-    return {authority.substr(0, at), authority.substr(at + 1)};
-}
-
-/// The address with its user part, if any, shown as "***".
-std::string Masked(const std::string& url) {
-    const std::string_view user = Authority(url).first;
-    if (user.empty())
         return url;
-    const auto start = static_cast<std::size_t>(user.data() - url.data());
-    return url.substr(0, start) + "***" + url.substr(start + user.size());
+    const auto start = static_cast<std::size_t>(authority.data() - url.data());
+    return url.substr(0, start) + "***" + url.substr(start + at);
 }
 
 /// An https: address, or an http: one whose host (RFC 3986: the authority up to '/', '?' or '#',
