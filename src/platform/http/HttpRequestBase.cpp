@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/core/Utf8.h"
+
 namespace engine {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -14,39 +16,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence starting at `i`; 0 when none starts there.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80)
-        return 1;
-    if (c < 0xC2 || c > 0xF4)
-        return 0;
-    const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 0;
-    }
-    // Overlong forms, UTF-16 surrogates and values past U+10FFFF.
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
-        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
-        return 0;
-    return length;
-}
-
-}  // namespace
-
 std::string StatusLineError(std::string_view statusLine, long code) {
     constexpr std::size_t maxBytes = 200;
     if (statusLine.empty())
         return "HTTP error " + std::to_string(code);
     std::string out;
     for (std::size_t i = 0; i < statusLine.size();) {
-        const std::size_t length = Utf8SequenceLength(statusLine, i);
+        const std::size_t length = utf8::SequenceLength(statusLine, i);
         const auto c = static_cast<unsigned char>(statusLine[i]);
         const bool shownAsIs = length > 1 || (length == 1 && (c >= 0x20 || c == '\t') && c != 0x7F);
         if (out.size() + (shownAsIs ? length : 1) > maxBytes) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/Files.h"
+#include "platform/core/Utf8.h"
 
 namespace engine::content {
 
@@ -254,26 +255,7 @@ std::string Excerpt(std::string_view text, std::size_t maxChars) {
             break;
         }
         const auto c = static_cast<unsigned char>(text[i]);
-        // The length of a well-formed sequence starting here, 0 when it is not one.
-        std::size_t length = 0;
-        if (c < 0x80) {
-            length = 1;
-        } else if (c >= 0xC2 && c <= 0xF4) {
-            length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            if (i + length > text.size())
-                length = 0;
-            for (std::size_t k = 1; k < length; ++k) {
-                if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                    length = 0;
-            }
-            if (length != 0) {
-                const auto second = static_cast<unsigned char>(text[i + 1]);
-                // Overlong forms, UTF-16 surrogates and values past U+10FFFF.
-                if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
-                    (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
-                    length = 0;
-            }
-        }
+        const std::size_t length = utf8::SequenceLength(text, i);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/Utf8.h"
+
 namespace engine::serialization {
 
 namespace {
@@ -121,39 +123,10 @@ std::uint32_t Crc32(std::string_view bytes) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t cp = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1Fu;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0Fu;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07u;
-        } else {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8::SequenceLength(text, i);
+        if (length == 0)
             return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cont & 0x3Fu);
-        }
-        static constexpr std::uint32_t MinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < MinForLength[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
         i += length;
     }
     return true;
