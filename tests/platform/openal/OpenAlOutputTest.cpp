@@ -220,12 +220,20 @@ TEST_F(OpenAlOutputTest, AStaleIdAfterReuseDoesNotStopTheNewSound) {
     EXPECT_EQ(mixer.ActiveVoices(), 1);
     Sleep(0.35);
 
-    // The cut and the restart are one stretch of sound: the first play's part, then the whole
-    // second play.
+    // The cut and the restart: the first play's part, then the whole second play. They are one
+    // stretch of sound, or two when the device mixed a period between the cut and the restart (a
+    // busy host): never a second play cut short by the stale id.
     const std::vector<Sound> sounds = SoundsIn(Recorded());
-    ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_NEAR(sounds[0].Length(), SamplesBetween(first, second) + 11025, kTolerance);
-    EXPECT_NEAR(sounds[0].Peak, 7000, 4) << "the limit of 1 let two plays overlap";
+    ASSERT_GE(sounds.size(), 1u);
+    ASSERT_LE(sounds.size(), 2u);
+    EXPECT_NEAR(sounds.back().End - sounds.front().Begin, SamplesBetween(first, second) + 11025,
+                kTolerance);
+    if (sounds.size() == 2) {
+        EXPECT_LT(sounds[1].Begin - sounds[0].End, kTolerance);
+        EXPECT_NEAR(sounds[1].Length(), 11025, 2) << "the second play was cut";
+    }
+    for (const Sound& sound : sounds)
+        EXPECT_NEAR(sound.Peak, 7000, 4) << "the limit of 1 let two plays overlap";
 }
 
 TEST_F(OpenAlOutputTest, AClipThatCannotBeUploadedIsNamed) {
